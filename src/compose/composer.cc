@@ -1,0 +1,179 @@
+#include "compose/composer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "compose/labels.h"
+#include "platform/output_file.h"
+#include "staging/column_specs.h"
+#include "util/text_helpers.h"
+
+namespace folioset {
+
+namespace {
+
+constexpr char kFormFeed = '\f';
+constexpr std::string_view kLineEnd = "\r\n";
+
+void removeTrailingBlanks(std::string& text) {
+  size_t end = text.find_last_not_of(' ');
+  text.resize(end == std::string::npos ? 0 : end + 1);
+}
+
+// floor(a / b + 0.999) in real arithmetic: the page total the progress line
+// shows, a ceiling for all divisors up to 1000.
+int64_t roughCeiling(int64_t a, int64_t b) {
+  return static_cast<int64_t>(
+      std::floor(static_cast<double>(a) / static_cast<double>(b) + 0.999));
+}
+
+class Composer {
+ public:
+  explicit Composer(Run& run)
+      : run_(run),
+        columns_(std::max(run.geometry.columnCount, 1)),
+        columnWidth_(std::max(run.geometry.columnWidth, 0)),
+        // A page needs at least one row, or the loop below could not advance.
+        linesPerPage_(std::max<int64_t>(run.geometry.textLinesPerPage, 1)),
+        outputPath_(run.settings.outputTyped.empty()
+                        ? run.settings.outputName
+                        : run.settings.outputTyped) {}
+
+  void compose() {
+    openStagingForReading(run_, columns_);
+    std::string error;
+    if (!output_.create(outputPath_, false, &error))
+      fail("Cannot create " + run_.settings.outputName + ": " + error);
+
+    put(run_.settings.setupString);
+    run_.counters.pageNumber = 0;
+    const int64_t staged = run_.counters.linesStaged;
+    run_.counters.pageTotal =
+        roughCeiling(roughCeiling(staged, columns_), linesPerPage_);
+
+    int64_t lineInPage = 0;
+    writePageHeader();
+    bool escaped = false;
+    const std::string& delimiter = run_.settings.columnDelimiter;
+    for (int64_t rec = 1; rec <= staged; ++rec) {
+      row_.clear();
+      ++lineInPage;
+      if (pollEscape()) {
+        escaped = true;
+        break;
+      }
+      for (int c = 0; c < columns_; ++c) {
+        readStageRecord(run_, rec + c * linesPerPage_, c);
+        const std::string& record = run_.stageBuffer;
+        if (record.empty() || record[0] == '\0')
+          row_.append(columnWidth_, ' ');
+        else
+          row_.append(record, 0, columnWidth_);
+        if (c + 1 < columns_) row_ += delimiter;
+      }
+      removeTrailingBlanks(row_);
+      const bool formFeedRow = row_.size() == 1 && row_[0] == kFormFeed;
+      if (!formFeedRow) {
+        row_ += kLineEnd;
+        put(row_);
+      }
+      if (lineInPage == linesPerPage_ || formFeedRow) {
+        lineInPage = 0;
+        writePageFooter();
+        rec += (columns_ - 1) * linesPerPage_;
+        if (rec < staged) writePageHeader();
+      }
+    }
+    if (!escaped) {
+      if (lineInPage > 0) writePageFooter();
+      put(run_.settings.resetString);
+    }
+    finish();
+  }
+
+ private:
+  bool pollEscape() { return escapePressed(run_); }
+
+  void writePageHeader() {
+    RunCounters& counters = run_.counters;
+    ++counters.pageNumber;
+    run_.console.progress("Preparing page" + numberItem(counters.pageNumber) +
+                          "of" + numberItem(counters.pageTotal));
+
+    const LabelTable& labels = run_.labels;
+    for (int i = 0; i < labels.lineCount[TITLE]; ++i)
+      putLine(formatLabelLine(run_, labels.lines[TITLE][i], TITLE,
+                              run_.geometry.pageWidth));
+
+    const bool printList = !run_.columnSpecs.empty(PRINT);
+    const std::string& delimiter = run_.settings.columnDelimiter;
+    for (int i = 0; i < labels.lineCount[HEADER]; ++i) {
+      const std::string& stored = labels.lines[HEADER][i];
+      std::string header =
+          printList ? selectPrintColumns(run_, stored, 1)
+                    : formatLabelLine(run_, stored, HEADER, columnWidth_);
+      // Padded with at most 200 blanks, as every column header is.
+      header.append(200, ' ');
+      header.resize(std::min(header.size(), static_cast<size_t>(columnWidth_)));
+      std::string line;
+      for (int c = 0; c < columns_; ++c) {
+        if (c > 0) line += delimiter;
+        line += header;
+      }
+      removeTrailingBlanks(line);
+      putLine(line);
+    }
+  }
+
+  void writePageFooter() {
+    const LabelTable& labels = run_.labels;
+    for (int i = 0; i < labels.lineCount[FOOTER]; ++i)
+      putLine(formatLabelLine(run_, labels.lines[FOOTER][i], FOOTER,
+                              run_.geometry.pageWidth));
+    put(run_.settings.ejectString);
+  }
+
+  void putLine(std::string line) {
+    line += kLineEnd;
+    put(line);
+  }
+
+  void put(std::string_view bytes) {
+    if (bytes.empty()) return;
+    std::string error;
+    if (!output_.write(bytes, &error))
+      fail("Cannot write " + run_.settings.outputName + ": " + error);
+  }
+
+  void finish() {
+    run_.console.endProgress();
+    std::string error;
+    if (!output_.close(&error))
+      fail("Cannot write " + run_.settings.outputName + ": " + error);
+    deleteStagingFile(run_);
+  }
+
+  // A full disk or a refused file: nothing useful can follow, but the
+  // staging file is not left behind.
+  [[noreturn]] void fail(const std::string& message) {
+    run_.console.endProgress();
+    std::string ignored;
+    if (output_.isOpen()) output_.close(&ignored);
+    deleteStagingFile(run_);
+    stopWithMessage(run_, message);
+  }
+
+  Run& run_;
+  const int columns_;
+  const int columnWidth_;
+  const int64_t linesPerPage_;
+  const std::string outputPath_;
+  platform::OutputFile output_;
+  std::string row_;  // reused for every row
+};
+
+}  // namespace
+
+void composePages(Run& run) { Composer(run).compose(); }
+
+}  // namespace folioset

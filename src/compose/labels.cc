@@ -1,0 +1,161 @@
+#include "compose/labels.h"
+
+#include <algorithm>
+
+#include "util/text_helpers.h"
+
+namespace folioset {
+
+namespace {
+
+const char* const kKindNames[4] = {"", "TITLE", "HEADER", "FOOTER"};
+
+// Two digits with a leading zero; the clock never gives more than two
+// significant digits for these parts except the year, which is cut.
+std::string twoDigits(int value) {
+  int v = ((value % 100) + 100) % 100;
+  std::string text(2, '0');
+  text[0] = static_cast<char>('0' + v / 10);
+  text[1] = static_cast<char>('0' + v % 10);
+  return text;
+}
+
+int labelWidth(const Run& run, int kind) {
+  return kind == HEADER ? run.geometry.columnWidth : run.geometry.pageWidth;
+}
+
+}  // namespace
+
+bool parseLabelOption(Run& run, const std::string& optionToken, int& tokenIndex,
+                      TokenList& tokens, int kind, char alignment,
+                      int firstPosition) {
+  int lineNumber = 1;
+  for (size_t i = static_cast<size_t>(std::max(firstPosition, 1)) - 1;
+       i < optionToken.size(); ++i) {
+    char ch = optionToken[i];
+    if (ch == 'C' || ch == 'L' || ch == 'R') {
+      alignment = ch;
+    } else if (ch >= '1' && ch <= '5') {
+      lineNumber = ch - '0';
+    } else if (ch == 'T') {
+      lineNumber = 0;
+    } else if (ch == 'B') {
+      lineNumber = 6;
+    } else {
+      run.console.writeLine("Invalid parameter \"" + tokens.at(tokenIndex) +
+                            "\"");
+      return false;
+    }
+  }
+  if (lineNumber == 0 || lineNumber == 6) alignment = 'S';
+
+  LabelTable& labels = run.labels;
+  labels.lines[kind][lineNumber] =
+      std::string(1, alignment) + tokens.at(tokenIndex + 1);
+  ++tokenIndex;
+  if (lineNumber > labels.highestLine[kind] && lineNumber <= 5)
+    labels.highestLine[kind] = lineNumber;
+  return true;
+}
+
+void prepareLabels(Run& run) {
+  platform::LocalTime now = run.clock.now();
+  const std::string todayText = twoDigits(now.month) + "/" +
+                                twoDigits(now.day) + "/" + twoDigits(now.year);
+  const std::string nowText = twoDigits(now.hour) + ":" + twoDigits(now.minute);
+
+  const std::string& inputName = run.settings.inputName;
+  // The stamp helpers leave some parts untouched when the file is gone;
+  // start them from a defined value.
+  int month = 0, day = 0, year = 0;
+  FILEDATE(inputName, month, day, year);
+  std::string inputDateText = "xx/xx/xx";
+  DATEFILL(month, day, year, inputDateText, run.clock);
+  int hour = 0, minute = 0, second = 0;
+  FILETIME(inputName, hour, minute, second);
+  std::string inputTimeText = "xx:xx";
+  TIMEFILL(hour, minute, second, inputTimeText);
+
+  LabelTable& labels = run.labels;
+  for (int kind = TITLE; kind <= FOOTER; ++kind) {
+    auto& lines = labels.lines[kind];
+    for (int slot = 1; slot <= labels.highestLine[kind]; ++slot)
+      if (lines[slot].empty()) lines[slot] = "C";
+
+    const int width = labelWidth(run, kind);
+    int count = 0;
+    for (int slot = 0; slot <= 6; ++slot) {
+      if (lines[slot].empty()) continue;
+      ++count;
+      char alignment;
+      std::string text;
+      if (slot == 0 || slot == 6) {
+        alignment = 'S';
+        const std::string pattern = lines[slot].substr(1);
+        if (!pattern.empty() && width >= 1) {
+          size_t times = (static_cast<size_t>(width) + pattern.size() - 1) /
+                         pattern.size();
+          text.reserve(times * pattern.size());
+          for (size_t i = 0; i < times; ++i) text += pattern;
+        }
+      } else {
+        alignment = lines[slot][0];
+        text = lines[slot].substr(1);
+      }
+      REPLACST(text, "^D", todayText);
+      REPLACST(text, "^T", nowText);
+      REPLACST(text, "^A", inputDateText);
+      REPLACST(text, "^I", inputTimeText);
+      REPLACST(text, "^N", inputName);
+      lines[count - 1] = std::string(1, alignment) + text;
+    }
+    // Slots past the count are never read again; clear them so no stale
+    // pre-preparation entry lingers.
+    for (int slot = count; slot <= 6; ++slot) lines[slot].clear();
+    labels.lineCount[kind] = count;
+  }
+}
+
+std::string formatLabelLine(Run& run, std::string_view storedLine, int kind,
+                            int width) {
+  char alignment = storedLine.empty() ? 'L' : storedLine[0];
+  std::string text(storedLine.empty() ? std::string_view()
+                                      : storedLine.substr(1));
+  REPLACST(text, "^B", INTTEXT(run.counters.pageNumber));
+  REPLACST(text, "^C", "????");
+
+  // A geometry whose delimiters take more than the page gives a negative
+  // width; nothing fits then.
+  const size_t w = static_cast<size_t>(std::max(width, 0));
+  const size_t n = text.size();
+  if (n > w) {
+    ++run.labels.overflowCount[kind];
+    text.resize(w);
+  } else if (n < w) {
+    const size_t difference = w - n;
+    size_t blanks = 0;
+    if (alignment == 'C') {
+      // Half the difference, a tie going to the even neighbour.
+      blanks = difference / 2;
+      if (difference % 2 == 1 && blanks % 2 == 1) ++blanks;
+    } else if (alignment == 'R') {
+      blanks = difference;
+    }
+    if (blanks > 0) text.insert(0, blanks, ' ');
+  }
+  size_t end = text.find_last_not_of(' ');
+  text.resize(end == std::string::npos ? 0 : end + 1);
+  return text;
+}
+
+void reportLabelOverflows(Run& run) {
+  for (int kind = TITLE; kind <= FOOTER; ++kind) {
+    int64_t count = run.labels.overflowCount[kind];
+    if (count > 0)
+      run.console.writeLine(std::string("Number of ") + kKindNames[kind] +
+                            " entries exceeding allowed length: " +
+                            numberItem(count));
+  }
+}
+
+}  // namespace folioset

@@ -1,0 +1,292 @@
+#include "compose/labels.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "util/text_helpers.h"
+
+namespace folioset {
+namespace {
+
+struct TestRun {
+  explicit TestRun(platform::LocalTime t = {1993, 7, 4, 9, 5, 30})
+      : console(&out), clock(t), run(console, keyboard, clock) {}
+  std::string out;
+  platform::Console console;
+  platform::ScriptedKeyboard keyboard;
+  platform::FixedClock clock;
+  Run run;
+};
+
+// Stores one label option the way the option parser hands it over: the
+// upper-cased option, its slot, and the label text in the next slot.
+bool parseOne(Run& run, const std::string& typed, const std::string& text,
+              int* indexAfter = nullptr) {
+  TokenList tokens(2);
+  tokens[1] = typed;
+  tokens[2] = text;
+  int index = 1;
+  std::string upper = upperCase(typed);
+  int kind = upper.compare(0, 6, "/TITLE") == 0    ? TITLE
+             : upper.compare(0, 7, "/HEADER") == 0 ? HEADER
+                                                   : FOOTER;
+  char alignment = kind == HEADER ? 'L' : 'C';
+  int first = kind == TITLE ? 7 : 8;
+  bool ok = parseLabelOption(run, upper, index, tokens, kind, alignment, first);
+  if (indexAfter) *indexAfter = index;
+  return ok;
+}
+
+TEST(ParseLabelOption, ModifiersChooseSlotAndAlignment) {
+  struct Case {
+    const char* option;
+    int kind;
+    int slot;
+    const char* stored;
+    int highest;
+  };
+  const Case cases[] = {
+      {"/TITLE", TITLE, 1, "Cx", 1},     {"/titlec2", TITLE, 2, "Cx", 2},
+      {"/TITLECR2", TITLE, 2, "Rx", 2},  {"/TITLE2L", TITLE, 2, "Lx", 2},
+      {"/TITLE1T", TITLE, 0, "Sx", 0},   {"/TITLERT", TITLE, 0, "Sx", 0},
+      {"/TITLEB", TITLE, 6, "Sx", 0},    {"/TITLE51", TITLE, 1, "Cx", 1},
+      {"/HEADER", HEADER, 1, "Lx", 1},   {"/HEADERR", HEADER, 1, "Rx", 1},
+      {"/HEADER3C", HEADER, 3, "Cx", 3}, {"/FOOTER", FOOTER, 1, "Cx", 1},
+      {"/FOOTERL5", FOOTER, 5, "Lx", 5}, {"/FOOTERBR", FOOTER, 6, "Sx", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    TestRun t;
+    int index = 0;
+    ASSERT_TRUE(parseOne(t.run, c.option, "x", &index));
+    EXPECT_EQ(index, 2);
+    for (int slot = 0; slot <= 6; ++slot)
+      EXPECT_EQ(t.run.labels.lines[c.kind][slot], slot == c.slot ? c.stored : "")
+          << "slot " << slot;
+    EXPECT_EQ(t.run.labels.highestLine[c.kind], c.highest);
+    EXPECT_EQ(t.out, "");
+  }
+}
+
+TEST(ParseLabelOption, BadModifierIsRefusedWithTheTypedToken) {
+  const char* options[] = {"/TitleX", "/TITLE1=", "/HEADER6", "/FOOTER0",
+                           "/TITLE 2"};
+  for (const char* option : options) {
+    SCOPED_TRACE(option);
+    TestRun t;
+    int index = 0;
+    EXPECT_FALSE(parseOne(t.run, option, "x", &index));
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(t.out, std::string("Invalid parameter \"") + option + "\"\n");
+    for (int kind = TITLE; kind <= FOOTER; ++kind)
+      EXPECT_FALSE(t.run.labels.anySet(kind));
+  }
+}
+
+TEST(ParseLabelOption, TextIsTheNextSlotWhateverItIs) {
+  TestRun t;
+  TokenList tokens(3);
+  tokens[1] = "/TITLE2";
+  tokens[2] = "/WRAP";
+  tokens[3] = "/TITLE4";
+  int index = 1;
+  ASSERT_TRUE(parseLabelOption(t.run, "/TITLE2", index, tokens, TITLE, 'C', 7));
+  EXPECT_EQ(index, 2);
+  EXPECT_EQ(t.run.labels.lines[TITLE][2], "C/WRAP");
+
+  // The last slot of the list: the missing text reads as empty.
+  index = 3;
+  ASSERT_TRUE(parseLabelOption(t.run, "/TITLE4", index, tokens, TITLE, 'C', 7));
+  EXPECT_EQ(index, 4);
+  EXPECT_EQ(t.run.labels.lines[TITLE][4], "C");
+  EXPECT_EQ(t.run.labels.highestLine[TITLE], 4);
+}
+
+TEST(ParseLabelOption, LaterOptionReplacesAndHighestNeverShrinks) {
+  TestRun t;
+  ASSERT_TRUE(parseOne(t.run, "/TITLE3", "three"));
+  ASSERT_TRUE(parseOne(t.run, "/TITLE1", "one"));
+  ASSERT_TRUE(parseOne(t.run, "/TITLER1", "again"));
+  EXPECT_EQ(t.run.labels.lines[TITLE][1], "Ragain");
+  EXPECT_EQ(t.run.labels.highestLine[TITLE], 3);
+}
+
+TEST(PrepareLabels, DefaultTitleOnly) {
+  TestRun t;
+  ASSERT_TRUE(parseOne(t.run, "/TITLE1", "Page ^B"));
+  prepareLabels(t.run);
+  EXPECT_EQ(t.run.labels.lineCount[TITLE], 1);
+  EXPECT_EQ(t.run.labels.lineCount[HEADER], 0);
+  EXPECT_EQ(t.run.labels.lineCount[FOOTER], 0);
+  EXPECT_EQ(t.run.labels.lines[TITLE][0], "CPage ^B");
+}
+
+TEST(PrepareLabels, GapsRulesAndPrintOrder) {
+  TestRun t;
+  t.run.geometry.pageWidth = 80;
+  t.run.geometry.columnWidth = 38;
+  ASSERT_TRUE(parseOne(t.run, "/TITLE1", "Page ^B"));
+  ASSERT_TRUE(parseOne(t.run, "/TITLEB", "-+-"));
+  ASSERT_TRUE(parseOne(t.run, "/TITLE3", "x"));
+  ASSERT_TRUE(parseOne(t.run, "/TITLET", "="));
+  ASSERT_TRUE(parseOne(t.run, "/HEADERB", "*"));
+  ASSERT_TRUE(parseOne(t.run, "/HEADERR2", "h"));
+  ASSERT_TRUE(parseOne(t.run, "/FOOTERT", ""));
+  prepareLabels(t.run);
+
+  const LabelTable& labels = t.run.labels;
+  ASSERT_EQ(labels.lineCount[TITLE], 5);
+  EXPECT_EQ(labels.lines[TITLE][0], "S" + std::string(80, '='));
+  EXPECT_EQ(labels.lines[TITLE][1], "CPage ^B");
+  EXPECT_EQ(labels.lines[TITLE][2], "C");
+  EXPECT_EQ(labels.lines[TITLE][3], "Cx");
+  std::string rule;
+  for (int i = 0; i < 27; ++i) rule += "-+-";  // 81 characters for width 80
+  EXPECT_EQ(labels.lines[TITLE][4], "S" + rule);
+
+  ASSERT_EQ(labels.lineCount[HEADER], 3);
+  EXPECT_EQ(labels.lines[HEADER][0], "C");
+  EXPECT_EQ(labels.lines[HEADER][1], "Rh");
+  EXPECT_EQ(labels.lines[HEADER][2], "S" + std::string(38, '*'));
+
+  // An empty rule pattern still takes its line.
+  ASSERT_EQ(labels.lineCount[FOOTER], 1);
+  EXPECT_EQ(labels.lines[FOOTER][0], "S");
+}
+
+TEST(PrepareLabels, RuleNeedsAPositiveWidth) {
+  for (int width : {0, -5}) {
+    TestRun t;
+    t.run.geometry.columnWidth = width;
+    ASSERT_TRUE(parseOne(t.run, "/HEADERT", "*"));
+    ASSERT_TRUE(parseOne(t.run, "/HEADER", "h"));
+    prepareLabels(t.run);
+    EXPECT_EQ(t.run.labels.lineCount[HEADER], 2);
+    EXPECT_EQ(t.run.labels.lines[HEADER][0], "S");
+    EXPECT_EQ(t.run.labels.lines[HEADER][1], "Lh");
+  }
+}
+
+TEST(PrepareLabels, RunConstantPseudoVariables) {
+  TestRun t;
+  t.run.settings.inputName = "NO^DSUCH^B.TXT";
+  ASSERT_TRUE(parseOne(t.run, "/TITLE1", "^D ^T ^N ^d ^B ^C"));
+  ASSERT_TRUE(parseOne(t.run, "/FOOTERB", "^T"));
+  t.run.geometry.pageWidth = 3;
+  prepareLabels(t.run);
+  // ^N comes last, so a ^D in the name stays; ^B and ^C wait for the page.
+  EXPECT_EQ(t.run.labels.lines[TITLE][0],
+            "C07/04/93 09:05 NO^DSUCH^B.TXT ^d ^B ^C");
+  // The rule is built first (two copies for width 3), then substituted.
+  EXPECT_EQ(t.run.labels.lines[FOOTER][0], "S09:0509:05");
+}
+
+TEST(PrepareLabels, InputFileStampFoundWhateverTheCase) {
+  char dirTemplate[] = "/tmp/labels_XXXXXX";
+  ASSERT_NE(mkdtemp(dirTemplate), nullptr);
+  const std::string dir = dirTemplate;
+  platform::SystemClock systemClock;
+  platform::LocalTime before, after;
+  std::string title;
+  for (;;) {
+    before = systemClock.now();
+    { std::ofstream(dir + "/in.txt") << "x\n"; }
+    TestRun t(before);
+    t.run.settings.inputName = upperCase(dir + "/in.txt");
+    ASSERT_TRUE(parseOne(t.run, "/TITLE1", "^A ^I"));
+    prepareLabels(t.run);
+    title = t.run.labels.lines[TITLE][0];
+    after = systemClock.now();
+    // Away from a minute's edge, so the stamp and the clock share a minute.
+    if (before.second >= 1 && before.second <= 58 &&
+        before.minute == after.minute && before.day == after.day)
+      break;
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
+
+  // The file was written a moment ago: its stamp is now.
+  std::string date = "xx/xx/xx";
+  DATEFILL(before.month, before.day, before.year, date, systemClock);
+  std::string time = "xx:xx";
+  TIMEFILL(before.hour, before.minute, 0, time);
+  EXPECT_EQ(title, "C" + date + " " + time);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(FormatLabelLine, AlignSubstituteAndCut) {
+  struct Case {
+    const char* stored;
+    int width;
+    int64_t page;
+    std::string expected;
+    int overflow;
+  };
+  const Case cases[] = {
+      {"CPage ^B", 80, 1, std::string(37, ' ') + "Page 1", 0},
+      {"CPage ^B", 80, 10, std::string(36, ' ') + "Page 10", 0},
+      // Centring rounds half the difference to the even neighbour.
+      {"Cab", 3, 1, "ab", 0},
+      {"Ca", 4, 1, "  a", 0},
+      {"Ca", 6, 1, "  a", 0},
+      {"Ca", 8, 1, "    a", 0},
+      {"Ca", 9, 1, "    a", 0},
+      {"Rab", 5, 1, "   ab", 0},
+      {"Rab  ", 6, 1, "  ab", 0},
+      {"Lab  ", 10, 1, "ab", 0},
+      {"Sab", 10, 1, "ab", 0},
+      {"Cabc", 3, 1, "abc", 0},
+      {"Cabcdef", 3, 1, "abc", 1},
+      {"S*-*-*", 4, 1, "*-*-", 1},
+      {"Rab  ", 3, 1, "ab", 1},
+      {"C", 80, 1, "", 0},
+      {"Labc", -5, 1, "", 1},
+      {"L", -1, 1, "", 0},
+      {"L^C^B", 10, 7, "????7", 0},
+      {"L^B^C^B", 10, 12, "12????12", 0},
+      {"R^B", 6, 40000, " 40000", 0},
+      {"L^B", 1, 12, "1", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.stored) + " width " + std::to_string(c.width));
+    TestRun t;
+    t.run.counters.pageNumber = c.page;
+    EXPECT_EQ(formatLabelLine(t.run, c.stored, TITLE, c.width), c.expected);
+    EXPECT_EQ(t.run.labels.overflowCount[TITLE], c.overflow);
+    EXPECT_EQ(t.run.labels.overflowCount[HEADER], 0);
+  }
+}
+
+TEST(FormatLabelLine, NameWithPageCodeShowsThePage) {
+  TestRun t;
+  t.run.settings.inputName = "A^B.TXT";
+  ASSERT_TRUE(parseOne(t.run, "/TITLEL", "^N"));
+  prepareLabels(t.run);
+  t.run.counters.pageNumber = 3;
+  EXPECT_EQ(formatLabelLine(t.run, t.run.labels.lines[TITLE][0], TITLE, 80),
+            "A3.TXT");
+}
+
+TEST(ReportLabelOverflows, OneLinePerKindWithOverflows) {
+  TestRun t;
+  reportLabelOverflows(t.run);
+  EXPECT_EQ(t.out, "");
+
+  t.run.labels.overflowCount[TITLE] = 3;
+  t.run.labels.overflowCount[FOOTER] = 70000;
+  reportLabelOverflows(t.run);
+  EXPECT_EQ(t.out,
+            "Number of TITLE entries exceeding allowed length:  3 \n"
+            "Number of FOOTER entries exceeding allowed length:  70000 \n");
+}
+
+}  // namespace
+}  // namespace folioset

@@ -1,0 +1,163 @@
+#include "dataimport/dbase.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dataimport/dbase_def_file.h"
+#include "dataimport/dbase_header.h"
+#include "dataimport/def_file.h"
+#include "dataimport/record_format.h"
+#include "options/help.h"
+#include "platform/binary_file.h"
+#include "platform/files.h"
+#include "platform/output_file.h"
+#include "util/numform.h"
+#include "util/text_helpers.h"
+
+namespace folioset {
+
+namespace {
+
+// The exact name first: with two files differing only in case, the typed
+// one is meant.
+std::string tableName(const Settings& settings) {
+  return settings.inputTyped.empty() ? settings.inputName : settings.inputTyped;
+}
+
+void openTable(Run& run, platform::BinaryFile& file) {
+  std::string error;
+  if (!file.open(tableName(run.settings), &error))
+    stopWithMessage(run, "Could not open " + run.settings.inputName + ": " +
+                             error);
+}
+
+[[noreturn]] void refuse(Run& run, std::string_view line) {
+  run.console.writeLine(line);
+  showHelp(run, kExitRefused);
+}
+
+void writeDefFile(Run& run, const std::vector<int64_t>& starts) {
+  const Settings& settings = run.settings;
+  const std::string path = defFilePath(settings);
+  // Writing the .DEF over a file the run reads would destroy it.
+  if (platform::sameFile(path, tableName(settings)))
+    refuse(run, "The field definition file " + settings.defName +
+                    " would replace the input file");
+  if (!settings.controlFileName.empty() &&
+      platform::sameFile(path, settings.controlFileName))
+    refuse(run, "The field definition file " + settings.defName +
+                    " would replace the control file");
+
+  std::string text = defTitleLine(settings.defName, run.clock.now());
+  text += "\r\n";
+  text += kDefPositionsLine;
+  text += "\r\n";
+  const FieldTable& table = run.fieldTable;
+  for (int i = 0; i < table.fieldCount(); ++i) {
+    const FieldDef& field = table.fields[i];
+    text += defFieldLine(field, starts[i], starts[i] + field.outputLength - 1);
+    text += "\r\n";
+  }
+
+  platform::OutputFile out;
+  std::string error;
+  if (!out.create(path, false, &error) || !out.write(text, &error) ||
+      !out.close(&error))
+    stopWithMessage(run, "Could not write the field definition file " + path +
+                             ": " + error);
+}
+
+}  // namespace
+
+void DBFHEAD(Run& run) {
+  DbfLayout layout;
+  {
+    platform::BinaryFile file;
+    openTable(run, file);
+    std::string refusal = readDbfLayout(file, &layout);
+    if (!refusal.empty()) refuse(run, refusal);
+  }
+
+  FieldTable& table = run.fieldTable;
+  table = FieldTable();
+  for (const DbfField& source : layout.fields) {
+    FieldDef field;
+    field.typeLetter = source.typeLetter;
+    field.fieldName = source.name;
+    field.inputLength = source.length;
+    field.outputLength = source.length;
+    field.decimals = source.decimals;
+    if (field.typeLetter == 'N')
+      field.picture = fieldPicture(source.length, source.decimals);
+    table.fields.push_back(std::move(field));
+  }
+  table.values.assign(table.fields.size(), std::string());
+
+  // Positions as the formatted line has them: every field is shown (none has
+  // length 0), each but the last followed by the gap.
+  const int64_t gap = static_cast<int64_t>(run.settings.gapString.size());
+  std::vector<int64_t> starts;
+  int64_t width = 0;
+  for (const FieldDef& field : table.fields) {
+    if (!starts.empty()) width += gap;
+    starts.push_back(width + 1);
+    width += field.outputLength;
+  }
+
+  if (run.settings.useDefFlag != "Y") writeDefFile(run, starts);
+
+  buildNameLine(run);
+  table.totalOutputWidth = width;
+}
+
+void DBFREAD(Run& run) {
+  run.counters.recordsRead = 0;
+  platform::BinaryFile file;
+  openTable(run, file);
+  DbfLayout layout;
+  std::string refusal = readDbfLayout(file, &layout);
+  if (!refusal.empty()) stopWithMessage(run, refusal);
+
+  FieldTable& table = run.fieldTable;
+  const int fieldCount = table.fieldCount();
+  int64_t fieldBytes = 0;
+  for (const FieldDef& field : table.fields)
+    if (field.inputLength > 0) fieldBytes += field.inputLength;
+  // The header was checked by DBFHEAD; this guards against a table changed
+  // since then, so that no field reaches beyond its record.
+  if (layout.recordLength < 1 + fieldBytes)
+    stopWithMessage(run, "The table " + run.settings.inputName +
+                             " changed while it was being read");
+  table.values.resize(fieldCount);
+
+  const int64_t records = wholeRecords(layout, file.size());
+  std::string record(static_cast<size_t>(layout.recordLength), '\0');
+  file.seek(layout.headerLength);
+  for (int64_t r = 1; r <= records; ++r) {
+    int64_t got = file.read(record.data(), layout.recordLength);
+    if (got < 0)
+      stopWithMessage(run, "Could not read " + run.settings.inputName);
+    if (got < layout.recordLength) break;  // the file shrank: keep what is whole
+    ++run.counters.recordsRead;
+    if (escapePressed(run)) endRun(kExitEscape);
+    if (record[0] == '*') continue;
+
+    std::string_view bytes(record);
+    size_t position = 1;
+    for (int i = 0; i < fieldCount; ++i) {
+      const FieldDef& field = table.fields[i];
+      if (field.inputLength <= 0) continue;
+      std::string& value = table.values[i];
+      value = trimBlanks(bytes.substr(position, field.inputLength));
+      position += field.inputLength;
+      if (field.typeLetter == 'N') {
+        if (value.empty()) value = "0";
+        FMTFIELD(run, i + 1);
+      }
+    }
+    FMTREC(run);
+  }
+}
+
+}  // namespace folioset

@@ -1,0 +1,113 @@
+#include "dataimport/dbase_header.h"
+
+#include <algorithm>
+
+#include "util/numform.h"
+#include "util/text_helpers.h"
+
+namespace folioset {
+
+const char* const kDbfMemoMessage = "Cannot handle DBF files with memo fields";
+
+namespace {
+
+constexpr int kFixedHeader = 32;
+constexpr int kDescriptorSize = 32;
+
+int32_t int32At(const unsigned char* p) {
+  uint32_t v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+               static_cast<uint32_t>(p[2]) << 16 |
+               static_cast<uint32_t>(p[3]) << 24;
+  return static_cast<int32_t>(v);
+}
+
+int16_t int16At(const unsigned char* p) {
+  return static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8));
+}
+
+std::string invalid(const std::string& reason) {
+  return "Invalid DBF file: " + reason;
+}
+
+std::string fieldLabel(int number, const std::string& name) {
+  return "field " + INTTEXT(number) + " (" + name + ")";
+}
+
+}  // namespace
+
+std::string readDbfLayout(platform::BinaryFile& file, DbfLayout* layout) {
+  *layout = DbfLayout();
+  const int64_t fileSize = file.size();
+  if (fileSize < kFixedHeader)
+    return invalid("shorter than its 32-byte header");
+
+  unsigned char fixed[kFixedHeader];
+  if (file.readAt(0, reinterpret_cast<char*>(fixed), kFixedHeader) !=
+      kFixedHeader)
+    return invalid("its header cannot be read");
+  if (fixed[0] == kDbfMemoVersion) return kDbfMemoMessage;
+
+  layout->recordCount = int32At(fixed + 4);
+  layout->headerLength = int16At(fixed + 8);
+  layout->recordLength = int16At(fixed + 10);
+
+  const int headerLength = layout->headerLength;
+  if (headerLength < kFixedHeader + 1)
+    return invalid("header length " + INTTEXT(headerLength) + " is below 33");
+  if (headerLength > fileSize)
+    return invalid("header length " + INTTEXT(headerLength) +
+                   " is beyond the end of the file");
+
+  std::string header(static_cast<size_t>(headerLength), '\0');
+  if (file.readAt(0, header.data(), headerLength) != headerLength)
+    return invalid("its header cannot be read");
+
+  const int slots = headerLength / kDescriptorSize - 1;
+  int64_t fieldBytes = 0;
+  for (int i = 1; i <= slots; ++i) {
+    const auto* d = reinterpret_cast<const unsigned char*>(header.data()) +
+                    kDescriptorSize * i;
+    // Some writers pad the header behind the terminator; what follows it is
+    // no descriptor.
+    if (d[0] == kDbfHeaderEnd) break;
+
+    DbfField field;
+    const char* name = reinterpret_cast<const char*>(d);
+    field.name.assign(name, std::find(name, name + 11, '\0'));
+    field.typeLetter = static_cast<char>(d[11]);
+    field.length = d[16];
+    field.decimals = d[17] == ' ' ? 0 : d[17];
+    const int number = static_cast<int>(layout->fields.size()) + 1;
+
+    if (field.typeLetter == 'M') return kDbfMemoMessage;
+    if (field.length == 0)
+      return invalid(fieldLabel(number, field.name) + " has length 0");
+    if (field.typeLetter == 'N' &&
+        !fieldPictureValid(field.length, field.decimals))
+      return "Cannot handle numeric " + fieldLabel(number, field.name) +
+             ": " + INTTEXT(field.decimals) + " decimals in length " +
+             INTTEXT(field.length) + " leave no place for the point";
+    fieldBytes += field.length;
+    layout->fields.push_back(std::move(field));
+  }
+
+  if (layout->recordLength < 1)
+    return invalid("record length " + INTTEXT(layout->recordLength) +
+                   " is below 1");
+  if (layout->recordLength < 1 + fieldBytes)
+    return invalid("record length " + INTTEXT(layout->recordLength) +
+                   " is too short for its fields (" +
+                   INTTEXT(1 + fieldBytes) + ")");
+  if (layout->recordCount < 0)
+    return invalid("record count " + INTTEXT(layout->recordCount) +
+                   " is negative");
+  return "";
+}
+
+int64_t wholeRecords(const DbfLayout& layout, int64_t fileSize) {
+  if (layout.recordLength < 1 || layout.recordCount < 1) return 0;
+  const int64_t room = std::max<int64_t>(0, fileSize - layout.headerLength);
+  return std::min(layout.recordCount, room / layout.recordLength);
+}
+
+}  // namespace folioset

@@ -1,0 +1,36 @@
+// Field definitions of data input and the current record's values.
+#ifndef FOLIOSET_DATAIMPORT_FIELD_TABLE_H_
+#define FOLIOSET_DATAIMPORT_FIELD_TABLE_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace folioset {
+
+struct FieldDef {
+  char typeLetter = 'C';  // C, N, L, D; X and Z entries; any letter from a table
+  int inputLength = 0;    // 0: not in the input
+  int decimals = 0;
+  int outputLength = 0;   // 0: not shown
+  std::string fieldName;
+  std::string picture;    // field picture for type N, else empty
+  int outputStart = 0;    // 1-based position on the name line
+};
+
+// Field numbers are 1-based: field n is fields[n - 1] and its value is
+// values[n - 1]. There is no fixed limit on the number of fields.
+struct FieldTable {
+  std::vector<FieldDef> fields;
+  std::vector<std::string> values;
+  int64_t totalInputWidth = 0;
+  int64_t totalOutputWidth = 0;
+  std::string nameLine;
+  std::string ignoreValue;  // the X line's value; stored, not applied
+
+  int fieldCount() const { return static_cast<int>(fields.size()); }
+};
+
+}  // namespace folioset
+
+#endif  // FOLIOSET_DATAIMPORT_FIELD_TABLE_H_

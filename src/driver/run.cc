@@ -1,0 +1,22 @@
+#include "driver/run.h"
+
+namespace folioset {
+
+void endRun(int status) { throw RunEnd{status}; }
+
+bool escapePressed(Run& run) {
+  std::string key = run.keyboard.poll();
+  if (key.size() != 1 || key[0] != platform::kEscape) return false;
+  run.console.endProgress();
+  run.console.writeLine("Escape pressed.  Aborting...");
+  run.escapeSeen = true;
+  return true;
+}
+
+void stopWithMessage(Run& run, std::string_view message) {
+  run.console.endProgress();
+  run.console.writeLine(message);
+  endRun(kExitRefused);
+}
+
+}  // namespace folioset

@@ -1,0 +1,69 @@
+// The one context of a run: Settings, RunCounters, the geometry, the tables
+// and the platform services every subsystem works with.
+#ifndef FOLIOSET_DRIVER_RUN_H_
+#define FOLIOSET_DRIVER_RUN_H_
+
+#include <string>
+#include <string_view>
+
+#include "compose/label_table.h"
+#include "dataimport/field_table.h"
+#include "driver/settings.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "staging/column_spec_table.h"
+#include "staging/staging_store.h"
+#include "staging/summary_state.h"
+
+namespace folioset {
+
+// Exit statuses.
+constexpr int kExitOk = 0;
+constexpr int kExitRefused = 1;
+constexpr int kExitEscape = 2;
+
+// Thrown to end the run at once; the entry point turns it into the exit
+// status after closing what is open.
+struct RunEnd {
+  int status;
+};
+
+struct Run {
+  Run(platform::Console& console, platform::Keyboard& keyboard,
+      const platform::Clock& clock)
+      : stageBuffer(kRecordLength, '\0'),
+        console(console),
+        keyboard(keyboard),
+        clock(clock) {}
+
+  Settings settings;
+  RunCounters counters;
+  Geometry geometry;
+  LabelTable labels;
+  FieldTable fieldTable;
+  ColumnSpecTable columnSpecs;
+  SummaryState summary;
+  StagingStore staging;
+  std::string stageBuffer;  // always 200 characters
+  std::string commandTail;  // the command line after the program's name
+  bool escapeSeen = false;  // Esc stopped a phase; the run ends with status 2
+
+  platform::Console& console;
+  platform::Keyboard& keyboard;
+  const platform::Clock& clock;
+};
+
+[[noreturn]] void endRun(int status);
+
+// Polls the keyboard once. On Esc prints "Escape pressed.  Aborting..." and
+// returns true; any other key is discarded.
+bool escapePressed(Run& run);
+
+// Prints `message` as one console line and ends the run with status 1. For
+// failures of the file system, which name the file and the reason.
+[[noreturn]] void stopWithMessage(Run& run, std::string_view message);
+
+}  // namespace folioset
+
+#endif  // FOLIOSET_DRIVER_RUN_H_

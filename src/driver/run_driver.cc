@@ -1,0 +1,197 @@
+#include "driver/run_driver.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "compose/composer.h"
+#include "compose/labels.h"
+#include "dataimport/ascii_records.h"
+#include "dataimport/dbase.h"
+#include "options/options.h"
+#include "options/validate.h"
+#include "platform/files.h"
+#include "platform/text_reader.h"
+#include "staging/column_specs.h"
+#include "staging/stage_line.h"
+#include "staging/staging_store.h"
+#include "textflow/readers.h"
+#include "util/text_helpers.h"
+#include "util/text_value.h"
+
+namespace folioset {
+
+namespace {
+
+constexpr const char* kBanner =
+    "FOLIOSET        Last revised 10/28/93      Press Esc to abort early";
+
+// A text converted to a number and rounded, ties to even.
+int64_t roundedValue(const std::string& text) { return roundHalfEven(textValue(text)); }
+
+int clampToInt(int64_t v) {
+  return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+void printGeometryReport(Run& run) {
+  platform::Console& con = run.console;
+  con.write("  Title lines");
+  con.write(numberItem(run.labels.lineCount[TITLE]));
+  con.write("  Column header lines");
+  con.write(numberItem(run.labels.lineCount[HEADER]));
+  con.write("   Footer lines");
+  con.write(numberItem(run.labels.lineCount[FOOTER]));
+  con.endLine();
+  con.write("  Column width");
+  con.write(numberItem(run.geometry.columnWidth));
+  con.write("   text lines per page");
+  con.write(numberItem(run.geometry.textLinesPerPage));
+  con.endLine();
+}
+
+// A page that leaves no room for a column or for a text line cannot be
+// composed; stop before any file is written.
+void checkGeometry(Run& run) {
+  const Geometry& g = run.geometry;
+  if (g.columnWidth < 1) {
+    stopWithMessage(run, "Invalid page geometry: the column width is" +
+                             numberText(g.columnWidth) +
+                             ".  /WIDTH= is too small for /COLUMNS= and /DELIM=.");
+  }
+  if (g.textLinesPerPage < 1) {
+    stopWithMessage(run, "Invalid page geometry: the text lines per page are" +
+                             numberText(g.textLinesPerPage) +
+                             ".  /LINES= is too small for the title, header and footer lines.");
+  }
+}
+
+void printStatistics(Run& run) {
+  platform::Console& con = run.console;
+  const RunCounters& c = run.counters;
+  con.endLine();
+  con.write("Source file has");
+  con.write(numberItem(c.recordsRead));
+  con.write("records, maximum line length");
+  con.write(numberItem(c.longestLine));
+  con.write("(vs");
+  con.write(numberItem(run.geometry.columnWidth));
+  con.write(")");
+  con.endLine();
+  if (run.columnSpecs.empty(PRINT)) {
+    if (run.settings.wrapMode == "N") {
+      con.write("  Number of lines truncated");
+      con.write(numberItem(c.linesTruncated));
+    } else if (run.settings.wrapMode == "Y") {
+      con.write("  Number of lines wrapped");
+      con.write(numberItem(c.linesWrapped));
+    }
+  }
+  con.write("  Lines written");
+  con.write(numberItem(c.linesStaged));
+  con.endLine();
+}
+
+const std::string& inputPathOf(const Settings& s) {
+  return s.inputTyped.empty() ? s.inputName : s.inputTyped;
+}
+
+void readingPhase(Run& run, platform::TextReader& input) {
+  const Settings& s = run.settings;
+  platform::Console& con = run.console;
+  if (s.wrapMode == "N") {
+    con.writeLine("  /-WRAP in effect; long lines are truncated");
+    con.writeLine("Reading input file...");
+    if (s.fromKind == "A") {
+      asciiReader(run, input);
+      run.counters.longestLine = run.fieldTable.totalOutputWidth;
+    } else if (s.fromKind == "D") {
+      DBFREAD(run);
+      run.counters.longestLine = run.fieldTable.totalOutputWidth;
+    } else {
+      truncationReader(run, input);
+    }
+  } else if (s.wrapMode == "Y") {
+    con.write("  /WRAP in effect; long lines are wrapped with /INDENT=");
+    con.write(numberItem(static_cast<int64_t>(run.geometry.indentString.size())));
+    con.endLine();
+    con.writeLine("Reading input file...");
+    wrapReader(run, input);
+  } else {
+    con.writeLine("  /REFLOW in effect; paragraphs are rearranged completely");
+    con.writeLine("Reading input file...");
+    reflowReader(run, input);
+  }
+  if (!input.error().empty()) {
+    stopWithMessage(run, "Error reading " + s.inputName + ": " + input.error());
+  }
+}
+
+}  // namespace
+
+void deriveGeometry(Run& run) {
+  const Settings& s = run.settings;
+  Geometry& g = run.geometry;
+  g.pageWidth = clampToInt(roundedValue(s.widthText));
+  g.pageLines = roundedValue(s.linesText);
+  g.columnCount = clampToInt(roundedValue(s.columnsText));
+  int64_t delimiters =
+      (static_cast<int64_t>(g.columnCount) - 1) * static_cast<int64_t>(s.columnDelimiter.size());
+  int64_t columnWidth =
+      g.columnCount == 0 ? 0 : (static_cast<int64_t>(g.pageWidth) - delimiters) / g.columnCount;
+  g.columnWidth = clampToInt(columnWidth);
+  int64_t indent = std::clamp<int64_t>(roundedValue(s.indentText), 0, 32767);
+  g.indentString.assign(static_cast<size_t>(indent), ' ');
+}
+
+void runPhases(Run& run) {
+  Settings& s = run.settings;
+  deriveGeometry(run);
+  prepareLabels(run);
+  run.geometry.textLinesPerPage = run.geometry.pageLines - run.labels.lineCount[TITLE] -
+                                  run.labels.lineCount[HEADER] - run.labels.lineCount[FOOTER];
+  printGeometryReport(run);
+  checkGeometry(run);
+  clipColumnSpecs(run);
+
+  platform::TextReader input;
+  if (s.fromKind != "D") {
+    std::string error;
+    if (!input.open(inputPathOf(s), &error)) {
+      stopWithMessage(run, "Could not open " + s.inputName + ": " + error);
+    }
+  }
+  createStagingFile(run);
+  run.counters.recordsRead = 0;
+  run.counters.linesStaged = 0;
+  run.counters.longestLine = 0;
+
+  readingPhase(run, input);
+
+  stageLine(run, 'A');
+  if (s.tallyFlag == "Y" && run.columnSpecs.empty(SUM)) {
+    setStageBuffer(run, "    Grand:" + numberText(run.summary.grandCount));
+    stageLine(run, 'Y');
+  }
+  input.close();
+  closeStagingFile(run);
+
+  printStatistics(run);
+  composePages(run);
+  reportLabelOverflows(run);
+}
+
+int runFolioset(Run& run) {
+  try {
+    run.console.clearScreen();
+    run.console.writeLine(kBanner);
+    parseOptions(run);
+    validateSettings(run);
+    runPhases(run);
+  } catch (const RunEnd& end) {
+    run.console.endProgress();
+    return end.status;
+  }
+  return run.escapeSeen ? kExitEscape : kExitOk;
+}
+
+}  // namespace folioset

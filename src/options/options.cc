@@ -1,0 +1,278 @@
+#include "options/options.h"
+
+#include <string>
+#include <string_view>
+
+#include "compose/labels.h"
+#include "options/help.h"
+#include "options/tokenizer.h"
+#include "platform/text_reader.h"
+#include "util/text_helpers.h"
+
+namespace folioset {
+
+namespace {
+
+constexpr int kCommandSlots = 40;
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+// The tail as the user typed it, cut like upperTail but not upper-cased.
+// Upper-casing touches only a to z, so a command text built from it cuts
+// into exactly the same slots as the one built from upperTail.
+std::string typedTail(std::string_view tail) {
+  size_t start = tail.find_first_not_of(' ');
+  if (start == std::string_view::npos) return {};
+  tail.remove_prefix(start);
+  size_t end = tail.find_first_of(std::string_view("\r\0", 2));
+  return std::string(tail.substr(0, end));
+}
+
+// A plain word as typed, with the "-" to "/" change the slot itself got.
+std::string typedWord(std::string word) {
+  if (word.size() > 1 && word[0] == '-') word[0] = '/';
+  return word;
+}
+
+[[noreturn]] void refuse(Run& run, const std::string& line) {
+  run.console.writeLine(line);
+  showHelp(run, kExitRefused);
+}
+
+enum class PassEnd { kDone, kControlFile };
+
+// Reads the control file into the text of the second pass.
+std::string readControlFile(Run& run, const std::string& name) {
+  platform::TextReader reader;
+  std::string error;
+  if (!FEXISTS(name) || !reader.open(name, &error))
+    refuse(run, "Could not find control file " + name);
+  std::string collected;
+  std::string line;
+  while (reader.readLine(&line)) {
+    std::string trimmed = trimBlanks(line);
+    if (trimmed.empty() || trimmed[0] == ':' || trimmed[0] == ';') continue;
+    collected += ' ';
+    collected += trimmed;
+  }
+  std::string readError = reader.error();
+  reader.close();
+  if (!readError.empty())
+    stopWithMessage(run, "Could not read control file " + name + ": " +
+                             readError);
+  return collected;
+}
+
+// One pass over the slots. `typed` holds the same tokens in the case in
+// which they were typed.
+PassEnd runPass(Run& run, TokenList& tokens, const TokenList& typed,
+                std::string* controlText) {
+  Settings& s = run.settings;
+  for (int i = 1; i <= kCommandSlots; ++i) {
+    std::string& slot = tokens[i];
+    if (slot.size() > 1 && slot[0] == '-') slot[0] = '/';
+    const std::string t = slot;
+    const std::string u = upperCase(t);
+    if (t.empty()) continue;
+
+    auto next = [&]() {
+      ++i;
+      return tokens.at(i);
+    };
+    auto label = [&](int kind, char alignment, int firstPosition) {
+      if (!parseLabelOption(run, u, i, tokens, kind, alignment,
+                            firstPosition))
+        showHelp(run, kExitRefused);
+    };
+
+    if (u == "HELP" || u == "/HELP" || u == "/?") {
+      showHelp(run, kExitOk);
+    } else if (u == "/WRAP") {
+      s.wrapMode = "Y";
+    } else if (u == "/-WRAP") {
+      s.wrapMode = "N";
+    } else if (u == "/REFLOW") {
+      s.wrapMode = "R";
+    } else if (startsWith(u, "/INDENT=")) {
+      s.indentText = t.substr(8);
+    } else if (startsWith(u, "/COLS=")) {
+      s.columnsText = t.substr(6);
+    } else if (startsWith(u, "/COLUMNS=")) {
+      s.columnsText = t.substr(9);
+    } else if (startsWith(u, "/C")) {
+      // Only the first /C of the run names a control file.
+      if (!s.controlFileName.empty()) continue;
+      s.controlFileName = t.substr(2);
+      run.console.writeLine("Processing control file: " + s.controlFileName);
+      s.inputName.clear();
+      s.outputName.clear();
+      s.inputTyped.clear();
+      s.outputTyped.clear();
+      *controlText = readControlFile(run, s.controlFileName);
+      return PassEnd::kControlFile;
+    } else if (startsWith(u, "/LINES=")) {
+      s.linesText = t.substr(7);
+    } else if (startsWith(u, "/PAGE=")) {
+      s.linesText = t.substr(6);
+    } else if (u == "/OVERWRITE") {
+      s.overwriteMode = "O";
+    } else if (u == "/-OVERWRITE") {
+      s.overwriteMode = "N";
+    } else if (u == "/OVERASK") {
+      s.overwriteMode.clear();
+    } else if (startsWith(u, "/WID=")) {
+      s.widthText = u.substr(5);
+    } else if (startsWith(u, "/WIDTH=")) {
+      s.widthText = u.substr(7);
+    } else if (u == "/EJECT") {
+      s.ejectString = "\f";
+    } else if (u == "/-EJECT") {
+      s.ejectString.clear();
+    } else if (u == "/DELIM") {
+      s.columnDelimiter = next();
+    } else if (startsWith(u, "/TITLE")) {
+      label(TITLE, 'C', 7);
+    } else if (startsWith(u, "/HEADER")) {
+      label(HEADER, 'L', 8);
+    } else if (startsWith(u, "/FOOTER")) {
+      label(FOOTER, 'C', 8);
+    } else if (u == "/SETUP") {
+      s.setupString = next();
+    } else if (u == "/RESET") {
+      s.resetString = next();
+    } else if (u == "/FROM") {
+      const std::string kind = upperCase(tokens.at(i + 1));
+      if (kind == "DELIM" || kind == "ASCII") {
+        s.fromKind = "A";
+        if (tokens.at(i + 2).size() == 1) {
+          s.fieldSeparator = tokens.at(i + 2);
+          ++i;
+        }
+      } else if (kind == "DBF" || kind == "DBASE") {
+        s.fromKind = "D";
+      } else {
+        refuse(run, "Illegal /FROM specification: " + tokens.at(i + 1));
+      }
+      ++i;
+    } else if (startsWith(u, "/DEF=")) {
+      s.defName = t.substr(5);
+    } else if (u == "/SKIP") {
+      s.skipFlag = "Y";
+      s.missingFlag = "N";
+    } else if (u == "/MISSING") {
+      s.missingFlag = "Y";
+      s.skipFlag = "N";
+    } else if (u == "/ABORT") {
+      s.missingFlag = "N";
+      s.skipFlag = "N";
+    } else if (u == "/GAP") {
+      s.gapText = next();
+    } else if (u == "/USEDEF") {
+      s.useDefFlag = "Y";
+    } else if (u == "/-USEDEF") {
+      s.useDefFlag = "N";
+    } else if (u == "/TALLY") {
+      s.tallyFlag = "Y";
+    } else if (u == "/-TALLY") {
+      s.tallyFlag = "N";
+    } else if (startsWith(u, "/SUM=")) {
+      s.sumText = u.substr(5);
+    } else if (startsWith(u, "/BREAK=")) {
+      s.breakText = u.substr(7);
+    } else if (startsWith(u, "/PRINT=")) {
+      s.printText = u.substr(7);
+    } else if (u[0] == '/' && u.find('/', 1) == std::string::npos) {
+      // A word with a second "/" is a path such as /tmp/in.txt.
+      refuse(run, "Unexpected parameter \"" + u + "\"");
+    } else if (s.inputName.empty()) {
+      s.inputName = u;
+      s.inputTyped = typedWord(typed.at(i));
+    } else if (s.outputName.empty()) {
+      s.outputName = u;
+      s.outputTyped = typedWord(typed.at(i));
+    } else {
+      refuse(run, "Invalid parameter \"" + t + "\"");
+    }
+  }
+  return PassEnd::kDone;
+}
+
+}  // namespace
+
+void applyPassDefaults(Settings& s) {
+  s.breakText.clear();
+  s.sumText.clear();
+  s.fieldSeparator = ",";
+  s.columnDelimiter = " | ";
+  s.columnsText = "2";
+  s.fromKind = "F";
+  s.gapText = "2";
+  s.indentText = "2";
+  s.linesText = "60";
+  s.widthText = "80";
+  s.missingFlag = "N";
+  s.skipFlag = "N";
+  s.tallyFlag = "N";
+  s.useDefFlag = "N";
+  s.wrapMode = "N";
+  s.overwriteMode.clear();
+}
+
+void parseOptions(Run& run) {
+  Settings& s = run.settings;
+  s.inputName.clear();
+  s.outputName.clear();
+  s.inputTyped.clear();
+  s.outputTyped.clear();
+  s.defName.clear();
+  s.ejectString.clear();
+  s.setupString.clear();
+  s.resetString.clear();
+  s.printText.clear();
+  s.controlFileName.clear();
+
+  const std::string& tail = run.commandTail;
+  std::string commandText = firstPassCommandText(tail);
+  std::string typedText = firstPassCommandText("") + typedTail(tail);
+  for (;;) {
+    TokenList tokens(kCommandSlots);
+    TokenList typed(kCommandSlots);
+    tokenize(rewriteQuotedValues(commandText), " ", tokens);
+    tokenize(rewriteQuotedValues(typedText), " ", typed);
+    applyPassDefaults(s);
+    std::string controlText;
+    if (runPass(run, tokens, typed, &controlText) == PassEnd::kDone) return;
+    commandText = controlText + " " + upperTail(tail);
+    typedText = controlText + " " + typedTail(tail);
+  }
+}
+
+void recogniseDbase(Settings& s) {
+  const std::string& name = s.inputName;
+  if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".DBF") == 0)
+    s.fromKind = "D";
+}
+
+void applyDefaultDefName(Settings& s) {
+  if (!s.defName.empty()) return;
+  // Built from the name as typed, so that a generated .DEF file takes the
+  // case of the input file's name.
+  const std::string& name = s.inputTyped.empty() ? s.inputName : s.inputTyped;
+  std::string drive;
+  std::string rest = name;
+  if (name.size() >= 2 && name[1] == ':') {
+    drive = name.substr(0, 2);
+    rest = name.substr(2);
+  }
+  size_t slash = rest.find_last_of("\\/");
+  std::string directory =
+      slash == std::string::npos ? std::string() : rest.substr(0, slash + 1);
+  std::string file =
+      slash == std::string::npos ? rest : rest.substr(slash + 1);
+  std::string base = file.substr(0, file.find('.'));
+  s.defName = drive + directory + base + ".DEF";
+}
+
+}  // namespace folioset

@@ -1,0 +1,21 @@
+// Turning the command line and a control file into Settings.
+#ifndef FOLIOSET_OPTIONS_OPTIONS_H_
+#define FOLIOSET_OPTIONS_OPTIONS_H_
+
+#include "driver/run.h"
+
+namespace folioset {
+
+// Fills run.settings and the LabelTable from run.commandTail (and a control
+// file). Ends the run (RunEnd) after a refusal or help.
+void parseOptions(Run& run);
+// The per-pass defaults.
+void applyPassDefaults(Settings& settings);
+// A ".DBF" input name makes the input a dBASE III table.
+void recogniseDbase(Settings& settings);
+// defName from inputName when /DEF= was not given.
+void applyDefaultDefName(Settings& settings);
+
+}  // namespace folioset
+
+#endif  // FOLIOSET_OPTIONS_OPTIONS_H_

@@ -1,0 +1,105 @@
+#include "options/output_policy.h"
+
+#include <string>
+
+#include "options/options.h"
+#include "platform/files.h"
+#include "util/text_helpers.h"
+
+namespace folioset {
+
+namespace {
+
+// True when the two names denote one file: the same file on disk, or, when
+// `other` does not exist yet (a .DEF or staging file still to be written),
+// the same name whatever its case.
+bool denoteSameFile(const std::string& name, const std::string& other) {
+  if (name.empty() || other.empty()) return false;
+  const std::string path = platform::findPath(name);
+  const std::string otherPath = platform::findPath(other);
+  if (!path.empty() && !otherPath.empty())
+    return platform::sameFile(path, otherPath);
+  if (otherPath.empty()) return upperCase(name) == upperCase(other);
+  return false;
+}
+
+// Stops the run before anything is removed when the output would replace a
+// file the run still reads or writes, or when the staging file, which is
+// removed and rewritten, would take the place of the input.
+void checkCollisions(Run& run) {
+  const Settings& s = run.settings;
+  const std::string& input = s.inputTyped.empty() ? s.inputName : s.inputTyped;
+  const std::string& output =
+      s.outputTyped.empty() ? s.outputName : s.outputTyped;
+  const std::string staging = kStagingFileName;
+
+  auto stop = [&](const std::string& what, const std::string& name) {
+    stopWithMessage(run, "Output file " + s.outputName +
+                             " is the same file as the " + what + " " + name +
+                             ".  Choose another output file name.");
+  };
+  if (denoteSameFile(output, input)) stop("input file", s.inputName);
+  if (denoteSameFile(output, s.controlFileName))
+    stop("control file", s.controlFileName);
+  if (s.fromKind == "A" || s.fromKind == "D") {
+    Settings derived = s;
+    applyDefaultDefName(derived);
+    if (denoteSameFile(output, derived.defName))
+      stop("field definition file", derived.defName);
+    if (s.fromKind == "D" && s.useDefFlag != "Y" &&
+        denoteSameFile(derived.defName, input))
+      stopWithMessage(run, "Field definition file " + derived.defName +
+                               " is the same file as the input file " +
+                               s.inputName + ".  Choose another /DEF= name.");
+  }
+  if (denoteSameFile(output, staging)) stop("work file", staging);
+  if (denoteSameFile(input, staging))
+    stopWithMessage(run, "Input file " + s.inputName +
+                             " is the program's work file " + staging +
+                             ".  Rename it first.");
+}
+
+}  // namespace
+
+void outputFilePolicy(Run& run) {
+  const Settings& s = run.settings;
+  platform::Console& console = run.console;
+  checkCollisions(run);
+
+  const std::string typed =
+      s.outputTyped.empty() ? s.outputName : s.outputTyped;
+  // Anything of that name counts, not only a readable file: an existing
+  // file the composer could not open would otherwise be clobbered unasked.
+  const std::string path = platform::findPath(typed);
+  if (path.empty()) return;
+
+  if (s.overwriteMode == "N") {
+    console.writeLine(
+        "Output file already exists.  Specify /OVERWRITE next time");
+    endRun(kExitRefused);
+  }
+  char answer = 'O';
+  if (s.overwriteMode != "O") {
+    for (;;) {
+      console.writeLine("Output file " + s.outputName + " already exists.");
+      console.write("Overwrite or Quit (O,Q)? ");
+      const std::string key = run.keyboard.wait();
+      console.write(key);
+      console.endLine();
+      if (key.empty()) {  // no key can come any more
+        answer = 'Q';
+        break;
+      }
+      answer = upperChar(key[0]);
+      if (answer == 'O' || answer == 'Q' || answer == 'N') break;
+    }
+  }
+  if (answer != 'O') endRun(kExitRefused);
+
+  std::string error;
+  if (!platform::removeFile(path, &error))
+    stopWithMessage(run, "Could not remove output file " + s.outputName +
+                             ": " + error);
+}
+
+}  // namespace folioset

@@ -1,0 +1,21 @@
+#include "platform/clock.h"
+
+#include <ctime>
+
+namespace folioset::platform {
+
+LocalTime SystemClock::now() const {
+  std::time_t t = std::time(nullptr);
+  struct tm parts = {};
+  localtime_r(&t, &parts);
+  LocalTime result;
+  result.year = parts.tm_year + 1900;
+  result.month = parts.tm_mon + 1;
+  result.day = parts.tm_mday;
+  result.hour = parts.tm_hour;
+  result.minute = parts.tm_min;
+  result.second = parts.tm_sec;
+  return result;
+}
+
+}  // namespace folioset::platform

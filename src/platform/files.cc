@@ -1,0 +1,123 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+namespace folioset::platform {
+
+namespace {
+
+char foldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+bool equalFolded(const std::string& a, const char* b) {
+  size_t n = std::strlen(b);
+  if (a.size() != n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (foldAscii(a[i]) != foldAscii(b[i])) return false;
+  return true;
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+// The entry of `dir` whose name matches `component` case-insensitively;
+// the first in byte order when several do.
+std::string findEntry(const std::string& dir, const std::string& component) {
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return "";
+  std::vector<std::string> matches;
+  while (struct dirent* e = readdir(d)) {
+    if (equalFolded(component, e->d_name)) matches.emplace_back(e->d_name);
+  }
+  closedir(d);
+  if (matches.empty()) return "";
+  return *std::min_element(matches.begin(), matches.end());
+}
+
+}  // namespace
+
+std::string findPath(const std::string& name) {
+  if (name.empty()) return "";
+  if (exists(name)) return name;
+  std::string resolved;
+  size_t pos = 0;
+  if (name[0] == '/') {
+    resolved = "/";
+    pos = 1;
+  }
+  while (pos <= name.size()) {
+    size_t slash = name.find('/', pos);
+    std::string component =
+        name.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
+    pos = slash == std::string::npos ? name.size() + 1 : slash + 1;
+    if (component.empty()) continue;
+    std::string candidate = resolved + component;
+    if (component != "." && component != ".." && !exists(candidate)) {
+      std::string entry = findEntry(resolved, component);
+      if (entry.empty()) return "";
+      candidate = resolved + entry;
+    }
+    resolved = candidate;
+    if (pos <= name.size()) resolved += "/";
+  }
+  return exists(resolved) ? resolved : "";
+}
+
+bool isReadableFile(const std::string& name) {
+  std::string path = findPath(name);
+  if (path.empty()) return false;
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  // Non-blocking, so that testing a FIFO does not wait for a writer.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+bool pathExists(const std::string& name) { return !findPath(name).empty(); }
+
+bool lastWriteTime(const std::string& name, LocalTime* stamp) {
+  std::string path = findPath(name);
+  struct stat st;
+  if (path.empty() || stat(path.c_str(), &st) != 0) return false;
+  struct tm parts = {};
+  std::time_t t = st.st_mtime;
+  localtime_r(&t, &parts);
+  stamp->year = parts.tm_year + 1900;
+  stamp->month = parts.tm_mon + 1;
+  stamp->day = parts.tm_mday;
+  stamp->hour = parts.tm_hour;
+  stamp->minute = parts.tm_min;
+  stamp->second = parts.tm_sec;
+  return true;
+}
+
+bool removeFile(const std::string& path, std::string* error) {
+  if (::unlink(path.c_str()) == 0) return true;
+  if (error != nullptr) *error = systemError(errno);
+  return false;
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+  std::string pa = findPath(a);
+  std::string pb = findPath(b);
+  if (pa.empty() || pb.empty()) return false;
+  struct stat sa, sb;
+  if (stat(pa.c_str(), &sa) != 0 || stat(pb.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+std::string systemError(int errnum) { return std::strerror(errnum); }
+
+}  // namespace folioset::platform

@@ -1,0 +1,34 @@
+// A file written sequentially through a large buffer.
+#ifndef FOLIOSET_PLATFORM_OUTPUT_FILE_H_
+#define FOLIOSET_PLATFORM_OUTPUT_FILE_H_
+
+#include <string>
+#include <string_view>
+
+namespace folioset::platform {
+
+class OutputFile {
+ public:
+  OutputFile() = default;
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Creates `path` (or empties it). With `exclusive`, the file must not exist
+  // and a link in its place is not followed.
+  bool create(const std::string& path, bool exclusive, std::string* error);
+  bool write(std::string_view bytes, std::string* error);
+  // Flushes and closes; reports a failure of the last writes.
+  bool close(std::string* error);
+  bool isOpen() const { return fd_ >= 0; }
+
+ private:
+  bool flush(std::string* error);
+
+  int fd_ = -1;
+  std::string buffer_;
+};
+
+}  // namespace folioset::platform
+
+#endif  // FOLIOSET_PLATFORM_OUTPUT_FILE_H_

@@ -1,0 +1,190 @@
+// Tests of the platform layer that need no terminal.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/command_line.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/keyboard.h"
+#include "platform/record_file.h"
+#include "platform/text_reader.h"
+
+namespace folioset::platform {
+namespace {
+
+class TempDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/folioset-platform-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  void write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(path(name), std::ios::binary) << bytes;
+  }
+  std::string dir_;
+};
+
+TEST(CommandLine, JoinsAndRequotesArgumentsWithBlanks) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string tail;
+  } cases[] = {
+      {{}, ""},
+      {{"in.txt", "out.txt"}, "in.txt out.txt"},
+      {{"/DELIM= | "}, "/DELIM=\" | \""},
+      {{"/DELIM=\" | \""}, "/DELIM=\" | \""},
+      {{"-TITLE1=Sample title"}, "-TITLE1=\"Sample title\""},
+      {{"my file.txt", "out"}, "\"my file.txt\" out"},
+      {{"a", "", "b"}, "a \"\" b"},
+      {{"/DELIM="}, "/DELIM="},
+  };
+  for (const Case& c : cases) EXPECT_EQ(joinArguments(c.args), c.tail);
+}
+
+TEST(ConsoleText, PlainOutputHasNoEscapesAndEndsTheProgressLine) {
+  std::string out;
+  {
+    Console con(&out);
+    con.clearScreen();
+    con.writeLine("banner");
+    con.write("half");
+    con.moveToRow(15);  // starts a new line
+    con.writeLine("at row 15");
+    con.moveToRow(16);  // already at the start of a line
+    con.setColour(kBrightWhite, kBlack);
+    con.progress("Preparing page 1 of 2 ");
+    con.progress("Preparing page 2 of 2 ");
+    con.endProgress();
+    con.writeLine("done");
+  }
+  EXPECT_EQ(out,
+            "banner\nhalf\nat row 15\n"
+            "Preparing page 1 of 2 \rPreparing page 2 of 2 \ndone\n");
+}
+
+TEST(ConsoleText, TextAfterAPendingProgressLineStartsOnANewLine) {
+  std::string out;
+  Console con(&out);
+  con.progress("Preparing page 1 of 1 ");
+  con.writeLine("Escape pressed.  Aborting...");
+  EXPECT_EQ(out, "Preparing page 1 of 1 \nEscape pressed.  Aborting...\n");
+}
+
+TEST(Keys, ScriptedKeyboardGivesKeysInOrderThenNothing) {
+  ScriptedKeyboard keys("x\x1b");
+  EXPECT_EQ(keys.poll(), "x");
+  EXPECT_EQ(keys.wait(), "\x1b");
+  EXPECT_EQ(keys.poll(), "");
+  EXPECT_EQ(keys.wait(), "");
+}
+
+TEST_F(TempDir, TextReaderSplitsAtEveryKindOfLineEnd) {
+  write("t.txt", std::string("one\r\ntwo\rthree\nfo\0ur\r\n\r\nlast", 28));
+  TextReader r;
+  ASSERT_TRUE(r.open(path("t.txt"), nullptr));
+  std::vector<std::string> lines;
+  std::string line;
+  while (r.readLine(&line)) lines.push_back(line);
+  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three", "four", "", "last"}));
+}
+
+TEST_F(TempDir, TextReaderStopsAtCtrlZAndHasNoLineAfterAFinalEnd) {
+  write("z.txt", "a\r\nb\x1a" "c\r\n");
+  write("e.txt", "a\r\n");
+  write("empty.txt", "");
+  auto lines = [&](const std::string& name) {
+    TextReader r;
+    EXPECT_TRUE(r.open(path(name), nullptr));
+    std::vector<std::string> got;
+    std::string line;
+    while (r.readLine(&line)) got.push_back(line);
+    return got;
+  };
+  EXPECT_EQ(lines("z.txt"), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(lines("e.txt"), (std::vector<std::string>{"a"}));
+  EXPECT_TRUE(lines("empty.txt").empty());
+}
+
+TEST_F(TempDir, TextReaderKeepsCrLfTogetherAcrossItsBuffer) {
+  // The CR of a CR LF pair falls on the last byte of the first buffer.
+  std::string first(256 * 1024 - 1, 'x');
+  write("big.txt", first + "\r\nnext\r\n");
+  TextReader r;
+  ASSERT_TRUE(r.open(path("big.txt"), nullptr));
+  std::string line;
+  ASSERT_TRUE(r.readLine(&line));
+  EXPECT_EQ(line.size(), first.size());
+  ASSERT_TRUE(r.readLine(&line));
+  EXPECT_EQ(line, "next");
+  EXPECT_FALSE(r.readLine(&line));
+}
+
+TEST_F(TempDir, NamesAreFoundWhateverTheirCase) {
+  mkdir(path("Data").c_str(), 0755);
+  write("Data/Sales.Txt", "x");
+  EXPECT_EQ(findPath(path("DATA/SALES.TXT")), path("Data/Sales.Txt"));
+  EXPECT_TRUE(isReadableFile(path("data/sales.txt")));
+  EXPECT_FALSE(isReadableFile(path("data/none.txt")));
+  EXPECT_FALSE(isReadableFile(path("DATA")));  // a directory is not a file
+  EXPECT_FALSE(isReadableFile(""));
+  EXPECT_TRUE(sameFile(path("Data/Sales.Txt"), path("DATA/./SALES.TXT")));
+  symlink(path("Data/Sales.Txt").c_str(), path("link").c_str());
+  EXPECT_TRUE(sameFile(path("link"), path("data/sales.txt")));
+}
+
+TEST_F(TempDir, RecordFileReadsBackByNumberAndBeyondTheEndAsNul) {
+  std::string name = path("rec");
+  write("rec", "stale data that must go");
+  RecordWriter w;
+  ASSERT_TRUE(w.create(name, nullptr));
+  for (int i = 1; i <= 3000; ++i) {
+    std::string rec(10, ' ');
+    std::string digits = std::to_string(i);
+    rec.replace(0, digits.size(), digits);
+    ASSERT_TRUE(w.append(rec.data(), rec.size(), nullptr));
+  }
+  ASSERT_TRUE(w.close(nullptr));
+  RecordReader r;
+  ASSERT_TRUE(r.open(name, 10, nullptr));
+  r.setStreams(3);
+  char buf[10];
+  // Three interleaved runs, as the columns of a page are read.
+  for (int row = 0; row < 1000; ++row) {
+    for (int c = 0; c < 3; ++c) {
+      int n = 1 + row + c * 1000;
+      ASSERT_TRUE(r.read(n, buf, c, nullptr));
+      EXPECT_EQ(std::stoi(std::string(buf, 10)), n);
+    }
+  }
+  ASSERT_TRUE(r.read(3001, buf, 0, nullptr));
+  EXPECT_EQ(std::string(buf, 10), std::string(10, '\0'));
+}
+
+TEST_F(TempDir, RecordWriterNeverWritesThroughALeftOverLink) {
+  write("victim", "keep me");
+  symlink(path("victim").c_str(), path("{TEMP}.TXT").c_str());
+  RecordWriter w;
+  ASSERT_TRUE(w.create(path("{TEMP}.TXT"), nullptr));
+  ASSERT_TRUE(w.append("abc", 3, nullptr));
+  ASSERT_TRUE(w.close(nullptr));
+  std::ifstream victim(path("victim"));
+  std::string text((std::istreambuf_iterator<char>(victim)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "keep me");
+  mkdir(path("dir").c_str(), 0755);
+  std::string error;
+  EXPECT_FALSE(w.create(path("dir"), &error));
+  EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
+}  // namespace folioset::platform

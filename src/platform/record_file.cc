@@ -1,0 +1,113 @@
+#include "platform/record_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/files.h"
+
+namespace folioset::platform {
+
+namespace {
+// Read windows together stay within this many bytes.
+constexpr int64_t kWindowBudget = 4 * 1024 * 1024;
+constexpr int64_t kMaxWindowRecords = 1024;
+}  // namespace
+
+bool RecordWriter::create(const std::string& path, std::string* error) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) {
+      if (error != nullptr) *error = systemError(EISDIR);
+      return false;
+    }
+    if (::unlink(path.c_str()) != 0) {
+      if (error != nullptr) *error = systemError(errno);
+      return false;
+    }
+  }
+  return file_.create(path, /*exclusive=*/true, error);
+}
+
+bool RecordWriter::append(const char* record, size_t length, std::string* error) {
+  return file_.write(std::string_view(record, length), error);
+}
+
+bool RecordWriter::close(std::string* error) { return file_.close(error); }
+
+RecordReader::~RecordReader() { close(); }
+
+bool RecordReader::open(const std::string& path, int recordLength, std::string* error) {
+  close();
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd_ < 0) {
+    if (error != nullptr) *error = systemError(errno);
+    return false;
+  }
+  struct stat st;
+  if (fstat(fd_, &st) != 0) {
+    if (error != nullptr) *error = systemError(errno);
+    close();
+    return false;
+  }
+  recordLength_ = recordLength < 1 ? 1 : recordLength;
+  recordsInFile_ = st.st_size / recordLength_;
+  setStreams(1);
+  return true;
+}
+
+void RecordReader::setStreams(int count) {
+  if (count < 1) count = 1;
+  windows_.assign(static_cast<size_t>(count), Window());
+  int64_t perWindow = kWindowBudget / (static_cast<int64_t>(count) * recordLength_);
+  windowRecords_ = std::clamp<int64_t>(perWindow, 1, kMaxWindowRecords);
+}
+
+bool RecordReader::read(int64_t n, char* out, int stream, std::string* error) {
+  if (n < 1 || n > recordsInFile_ || fd_ < 0) {
+    std::memset(out, 0, static_cast<size_t>(recordLength_));
+    return true;
+  }
+  Window& w = windows_[static_cast<size_t>(stream < 0 ? 0 : stream) % windows_.size()];
+  if (w.first == 0 || n < w.first || n >= w.first + w.count) {
+    int64_t count = std::min(windowRecords_, recordsInFile_ - n + 1);
+    w.data.resize(static_cast<size_t>(count * recordLength_));
+    int64_t want = count * recordLength_;
+    int64_t done = 0;
+    while (done < want) {
+      ssize_t got = ::pread(fd_, w.data.data() + done, static_cast<size_t>(want - done),
+                            (n - 1) * recordLength_ + done);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        if (error != nullptr) *error = systemError(errno);
+        w.first = 0;
+        return false;
+      }
+      if (got == 0) break;
+      done += got;
+    }
+    w.first = n;
+    w.count = done / recordLength_;
+    if (w.count == 0) {
+      w.first = 0;
+      std::memset(out, 0, static_cast<size_t>(recordLength_));
+      return true;
+    }
+  }
+  std::memcpy(out, w.data.data() + (n - w.first) * recordLength_,
+              static_cast<size_t>(recordLength_));
+  return true;
+}
+
+void RecordReader::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  recordsInFile_ = 0;
+  windows_.clear();
+}
+
+}  // namespace folioset::platform

@@ -1,0 +1,59 @@
+// Fixed-length record files: appended through a large buffer, read back by
+// record number. Reading keeps one window of consecutive records per stream,
+// so a caller that walks several runs of records at once (the columns of a
+// page) costs one large read per window, not one per record.
+#ifndef FOLIOSET_PLATFORM_RECORD_FILE_H_
+#define FOLIOSET_PLATFORM_RECORD_FILE_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/output_file.h"
+
+namespace folioset::platform {
+
+class RecordWriter {
+ public:
+  // Removes whatever has that name and creates the file exclusively, never
+  // through a link left in its place.
+  bool create(const std::string& path, std::string* error);
+  bool append(const char* record, size_t length, std::string* error);
+  bool close(std::string* error);
+  bool isOpen() const { return file_.isOpen(); }
+
+ private:
+  OutputFile file_;
+};
+
+class RecordReader {
+ public:
+  RecordReader() = default;
+  ~RecordReader();
+  RecordReader(const RecordReader&) = delete;
+  RecordReader& operator=(const RecordReader&) = delete;
+
+  bool open(const std::string& path, int recordLength, std::string* error);
+  // Copies record n (1-based) into `out` (recordLength bytes). A record beyond
+  // the end of the file reads as NUL bytes. `stream` names the window to use.
+  bool read(int64_t n, char* out, int stream, std::string* error);
+  // How many windows to keep; memory is bounded whatever the count.
+  void setStreams(int count);
+  void close();
+
+ private:
+  struct Window {
+    int64_t first = 0;  // record number of data[0]; 0 when empty
+    int64_t count = 0;
+    std::vector<char> data;
+  };
+  int fd_ = -1;
+  int recordLength_ = 0;
+  int64_t recordsInFile_ = 0;
+  int64_t windowRecords_ = 0;
+  std::vector<Window> windows_;
+};
+
+}  // namespace folioset::platform
+
+#endif  // FOLIOSET_PLATFORM_RECORD_FILE_H_

@@ -1,0 +1,104 @@
+#include "platform/text_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/files.h"
+
+namespace folioset::platform {
+
+namespace {
+constexpr size_t kBufferSize = 256 * 1024;
+constexpr char kCtrlZ = 26;
+}  // namespace
+
+TextReader::~TextReader() { close(); }
+
+bool TextReader::open(const std::string& name, std::string* error) {
+  close();
+  std::string path = findPath(name);
+  if (path.empty()) path = name;
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (error != nullptr) *error = systemError(EISDIR);
+    return false;
+  }
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) {
+    if (error != nullptr) *error = systemError(errno);
+    return false;
+  }
+  buffer_.resize(kBufferSize);
+  pos_ = end_ = 0;
+  eof_ = done_ = false;
+  error_.clear();
+  return true;
+}
+
+void TextReader::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+bool TextReader::fill() {
+  if (eof_ || fd_ < 0) return false;
+  for (;;) {
+    ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error_ = systemError(errno);
+      eof_ = true;
+      return false;
+    }
+    if (n == 0) {
+      eof_ = true;
+      return false;
+    }
+    pos_ = 0;
+    end_ = static_cast<size_t>(n);
+    return true;
+  }
+}
+
+bool TextReader::readLine(std::string* line) {
+  line->clear();
+  if (done_) return false;
+  bool any = false;  // a line exists once any byte of it was read
+  for (;;) {
+    if (pos_ >= end_ && !fill()) {
+      done_ = true;
+      return any;
+    }
+    const char* data = buffer_.data();
+    size_t start = pos_;
+    while (pos_ < end_) {
+      char c = data[pos_];
+      if (c == '\r' || c == '\n' || c == '\0' || c == kCtrlZ) break;
+      ++pos_;
+    }
+    if (pos_ > start) {
+      line->append(data + start, pos_ - start);
+      any = true;
+    }
+    if (pos_ >= end_) continue;
+    char c = data[pos_++];
+    any = true;
+    if (c == '\0') continue;
+    if (c == kCtrlZ) {
+      done_ = true;
+      eof_ = true;
+      return true;
+    }
+    if (c == '\r') {
+      // CR LF is one line end, even when the LF is in the next buffer.
+      if (pos_ >= end_) fill();
+      if (pos_ < end_ && buffer_[pos_] == '\n') ++pos_;
+    }
+    return true;
+  }
+}
+
+}  // namespace folioset::platform

@@ -1,0 +1,202 @@
+#include "staging/column_specs.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "util/text_helpers.h"
+
+namespace folioset {
+
+namespace {
+
+constexpr int kLargestNumber = 32767;
+
+[[noreturn]] void specError(Run& run, char ch, size_t position,
+                            const std::string& spec) {
+  platform::Console& console = run.console;
+  // The position is printed through a three-digit picture: wider numbers
+  // overflow it and get the "%" marker.
+  std::string where = std::to_string(position);
+  if (where.size() < 3) {
+    where.insert(0, 3 - where.size(), ' ');
+  } else if (where.size() > 3) {
+    where.insert(0, 1, '%');
+  }
+  std::string line = "  Invalid character ";
+  line += ch;
+  line += " at position " + where + " in " + spec;
+  console.writeLine(line);
+  console.writeLine("/BREAK, /SUM, and /PRINT specification is of format:");
+  console.writeLine("  { Cn[-n] | Vn } [ , { Cn[-n] | Vn } ]...");
+  console.writeLine(
+      "where \"C\" indicates physical column on output and \"V\" indicates");
+  console.writeLine(
+      "the variable number (for /FROM ASCII or /FROM DBASE).  E.g. "
+      "\"C1-C5,V6\"");
+  console.writeLine("Up to 10 of each specification can be provided.");
+  endRun(kExitRefused);
+}
+
+void parseOne(Run& run, int kind, const std::string& text) {
+  auto& list = run.columnSpecs.lists[kind];
+  const std::string s = text + ",";
+  int e = 0;  // index of the entry being filled (entry e + 1)
+  int state = 0;
+  char pending = 0;
+  // Entries past the tenth do not exist: they read as empty.
+  auto beginOf = [&](int index) { return index < kSpecEntries ? list[index].begin : 0; };
+
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char ch = s[i];
+    const size_t position = i + 1;
+    if (ch == 'C' || ch == 'V') {
+      if (pending != 0) specError(run, ch, position, s);
+      if (ch == 'V' && run.settings.fromKind == "F") {
+        run.console.writeLine(
+            "Cannot use Variable specification if not /FROM ASCII or /FROM "
+            "DBASE");
+        specError(run, ch, position, s);
+      }
+      if (e >= kSpecEntries) specError(run, ch, position, s);
+      pending = ch;
+      state = 1;
+    } else if (ch >= '0' && ch <= '9') {
+      if (state == 0 || e >= kSpecEntries) specError(run, ch, position, s);
+      int& field = state == 1 ? list[e].begin : list[e].second;
+      // Digits build the magnitude; a field reference is stored negated.
+      int magnitude = std::abs(field) * 10 + (ch - '0');
+      if (magnitude > kLargestNumber) specError(run, ch, position, s);
+      field = pending == 'V' ? -magnitude : magnitude;
+    } else if (ch == '-') {
+      if (state != 1 || beginOf(e) == 0) specError(run, ch, position, s);
+      state = 2;
+    } else if (ch == ',') {
+      if (beginOf(e) == 0) specError(run, ch, position, s);
+      ColumnSpec& entry = list[e];
+      if (entry.second == 0) {
+        entry.second = entry.begin;
+      } else if (std::abs(entry.second) < std::abs(entry.begin)) {
+        run.console.writeLine("End range must be greater than begin range");
+        specError(run, ch, position, s);
+      }
+      if (pending == 'V' && entry.second != entry.begin) {
+        // A field range stands for one entry per field.
+        const int first = std::abs(entry.begin);
+        const int last = std::abs(entry.second);
+        if (e + (last - first) >= kSpecEntries) {
+          specError(run, ch, position, s);
+        }
+        entry.second = entry.begin;
+        for (int field = first + 1; field <= last; ++field) {
+          ColumnSpec& next = list[e + (field - first)];
+          next.begin = -field;
+          next.second = -field;
+        }
+        e += last - first;
+      }
+      ++e;
+      pending = 0;
+    } else {
+      specError(run, ch, position, s);
+    }
+  }
+}
+
+}  // namespace
+
+void parseColumnSpecs(Run& run) {
+  for (auto& list : run.columnSpecs.lists) list = {};
+  const Settings& settings = run.settings;
+  const std::string* texts[] = {nullptr, &settings.breakText,
+                                &settings.sumText, &settings.printText};
+  for (int kind : {BREAK, SUM, PRINT}) {
+    if (!texts[kind]->empty()) parseOne(run, kind, *texts[kind]);
+  }
+}
+
+void resolveVariableSpecs(Run& run) {
+  const FieldTable& table = run.fieldTable;
+  for (int kind : {BREAK, SUM, PRINT}) {
+    auto& list = run.columnSpecs.lists[kind];
+    for (int j = 0; j < kSpecEntries; ++j) {
+      ColumnSpec& entry = list[j];
+      if (entry.begin >= 0) continue;
+      const int n = -entry.begin;
+      if (n > table.fieldCount()) {
+        run.console.writeLine("Variable " + INTTEXT(n) +
+                              " of /BREAK, /SUM, or /PRINT specification is "
+                              "not defined");
+        endRun(kExitRefused);
+      }
+      const FieldDef& field = table.fields[n - 1];
+      entry.begin = field.outputStart;
+      entry.second = field.outputStart + field.outputLength - 1;
+      if (kind == SUM) run.columnSpecs.sumPicture[j] = field.picture;
+    }
+  }
+}
+
+void clipColumnSpecs(Run& run) {
+  const int width = run.geometry.columnWidth;
+  for (int kind : {BREAK, SUM, PRINT}) {
+    auto& list = run.columnSpecs.lists[kind];
+    auto& pictures = run.columnSpecs.sumPicture;
+    bool warnedBegin = false;
+    bool warnedEnd = false;
+    int kept = 0;
+    for (int j = 0; j < kSpecEntries; ++j) {
+      const ColumnSpec entry = list[j];
+      const std::string picture = pictures[j];
+      // Entries that address no column (empty, or a field reference nothing
+      // resolved) are left out.
+      if (entry.begin < 1) continue;
+      int length;
+      if (entry.second > width) {
+        if (entry.begin > width) {
+          if (!warnedBegin) {
+            run.console.writeLine(
+                "/SUM, /BREAK, or /PRINT specification begins outside of "
+                "printed area.  Skipping.");
+            warnedBegin = true;
+          }
+          continue;
+        }
+        if (!warnedEnd) {
+          run.console.writeLine(
+              "/SUM, /BREAK, or /PRINT specification ends outside of printed "
+              "area.  Truncating.");
+          warnedEnd = true;
+        }
+        length = width - entry.begin + 1;
+      } else {
+        length = entry.second - entry.begin + 1;
+      }
+      list[kept] = ColumnSpec{entry.begin, length < 0 ? 0 : length};
+      // A SUM entry keeps its picture when it moves up.
+      if (kind == SUM) pictures[kept] = picture;
+      ++kept;
+    }
+    for (int j = kept; j < kSpecEntries; ++j) {
+      list[j] = ColumnSpec{};
+      if (kind == SUM) pictures[j].clear();
+    }
+  }
+}
+
+std::string selectPrintColumns(const Run& run, std::string_view text,
+                               int skip) {
+  std::string result;
+  for (const ColumnSpec& entry : run.columnSpecs.lists[PRINT]) {
+    if (entry.begin <= 0) break;
+    const long start = static_cast<long>(entry.begin) - 1 + skip;
+    if (start >= 0 && static_cast<size_t>(start) < text.size() &&
+        entry.second > 0) {
+      result.append(text.substr(static_cast<size_t>(start),
+                                static_cast<size_t>(entry.second)));
+    }
+    result.append(run.settings.gapString);
+  }
+  return result;
+}
+
+}  // namespace folioset

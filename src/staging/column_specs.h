@@ -1,0 +1,25 @@
+// /BREAK, /SUM and /PRINT specifications.
+#ifndef FOLIOSET_STAGING_COLUMN_SPECS_H_
+#define FOLIOSET_STAGING_COLUMN_SPECS_H_
+
+#include <string>
+#include <string_view>
+
+#include "driver/run.h"
+
+namespace folioset {
+
+// Parses breakText, sumText and printText; ends the run with the error block.
+void parseColumnSpecs(Run& run);
+// Turns field references into the columns of their fields (FieldTable
+// outputStart and outputLength) and gives SUM entries the field's picture.
+void resolveVariableSpecs(Run& run);
+// Fits the entries into columnWidth and turns them into (begin, length).
+void clipColumnSpecs(Run& run);
+// The /PRINT ranges of `text` (after `skip` characters), each followed by
+// gapString.
+std::string selectPrintColumns(const Run& run, std::string_view text, int skip);
+
+}  // namespace folioset
+
+#endif  // FOLIOSET_STAGING_COLUMN_SPECS_H_

@@ -1,0 +1,326 @@
+#include "staging/column_specs.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "staging/staging_test_support.h"
+
+namespace folioset {
+namespace {
+
+using testing::TestRun;
+using testing::endStatus;
+using Entries = std::vector<std::pair<int, int>>;
+
+const char kFormatBlock[] =
+    "/BREAK, /SUM, and /PRINT specification is of format:\n"
+    "  { Cn[-n] | Vn } [ , { Cn[-n] | Vn } ]...\n"
+    "where \"C\" indicates physical column on output and \"V\" indicates\n"
+    "the variable number (for /FROM ASCII or /FROM DBASE).  E.g. "
+    "\"C1-C5,V6\"\n"
+    "Up to 10 of each specification can be provided.\n";
+
+Entries entriesOf(const Run& run, int kind) {
+  Entries result;
+  for (const ColumnSpec& entry : run.columnSpecs.lists[kind]) {
+    if (entry.begin == 0 && entry.second == 0) continue;
+    result.emplace_back(entry.begin, entry.second);
+  }
+  return result;
+}
+
+void setSpecText(Run& run, int kind, const std::string& text) {
+  std::string* texts[] = {nullptr, &run.settings.breakText,
+                          &run.settings.sumText, &run.settings.printText};
+  *texts[kind] = text;
+}
+
+struct AcceptedCase {
+  const char* text;
+  const char* fromKind;
+  Entries expected;
+};
+
+TEST(ParseColumnSpecsTest, AcceptedTexts) {
+  const AcceptedCase cases[] = {
+      {"C10-15,C30", "F", {{10, 15}, {30, 30}}},
+      {"C3-3", "F", {{3, 3}}},
+      {"C3-0", "F", {{3, 3}}},  // an end of 0 counts as not given
+      {"C1-", "F", {{1, 1}}},
+      {"C1,5", "F", {{1, 1}, {5, 5}}},
+      {"C1-3,C2", "F", {{1, 3}, {2, 2}}},
+      {"V3-5", "A", {{-3, -3}, {-4, -4}, {-5, -5}}},
+      {"V12", "A", {{-12, -12}}},
+      {"V4-4", "D", {{-4, -4}}},
+      {"V2-3,C7-9", "D", {{-2, -2}, {-3, -3}, {7, 9}}},
+      // The letter is not carried past the comma: the 5 is a column.
+      {"V1,5", "A", {{-1, -1}, {5, 5}}},
+      {"C1,C2,C3,C4,C5,C6,C7,C8,C9,C10",
+       "F",
+       {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5},
+        {6, 6}, {7, 7}, {8, 8}, {9, 9}, {10, 10}}},
+      {"C1,V2-10", "A",
+       {{1, 1}, {-2, -2}, {-3, -3}, {-4, -4}, {-5, -5},
+        {-6, -6}, {-7, -7}, {-8, -8}, {-9, -9}, {-10, -10}}},
+      {"C32767", "F", {{32767, 32767}}},
+      {"C007", "F", {{7, 7}}},
+  };
+  for (const AcceptedCase& c : cases) {
+    for (int kind : {BREAK, SUM, PRINT}) {
+      TestRun t;
+      t.run.settings.fromKind = c.fromKind;
+      setSpecText(t.run, kind, c.text);
+      int status = endStatus([&] { parseColumnSpecs(t.run); });
+      EXPECT_EQ(status, -1) << c.text << "\n" << t.out;
+      EXPECT_EQ(entriesOf(t.run, kind), c.expected) << c.text;
+      EXPECT_EQ(t.out, "") << c.text;
+    }
+  }
+}
+
+struct RefusedCase {
+  const char* text;
+  const char* fromKind;
+  const char* output;  // everything before the format block
+};
+
+TEST(ParseColumnSpecsTest, RefusedTextsPrintTheErrorBlock) {
+  const RefusedCase cases[] = {
+      {"C1-C5", "F", "  Invalid character C at position   4 in C1-C5,\n"},
+      {"C1-C5,V6", "A",
+       "  Invalid character C at position   4 in C1-C5,V6,\n"},
+      {"C5-3", "F",
+       "End range must be greater than begin range\n"
+       "  Invalid character , at position   5 in C5-3,\n"},
+      {"V7-2", "A",
+       "End range must be greater than begin range\n"
+       "  Invalid character , at position   5 in V7-2,\n"},
+      {"C1,", "F", "  Invalid character , at position   4 in C1,,\n"},
+      {"C1, C5", "F", "  Invalid character   at position   4 in C1, C5,\n"},
+      {"C1;C2", "F", "  Invalid character ; at position   3 in C1;C2,\n"},
+      {"CC1", "F", "  Invalid character C at position   2 in CC1,\n"},
+      {"5", "F", "  Invalid character 5 at position   1 in 5,\n"},
+      {"-5", "F", "  Invalid character - at position   1 in -5,\n"},
+      {"C-5", "F", "  Invalid character - at position   2 in C-5,\n"},
+      {"C1-2-3", "F", "  Invalid character - at position   5 in C1-2-3,\n"},
+      {"C0", "F", "  Invalid character , at position   3 in C0,\n"},
+      {"c1", "F", "  Invalid character c at position   1 in c1,\n"},
+      // The state outlives the comma: 4 fills the next entry's end.
+      {"C1-3,4", "F", "  Invalid character , at position   7 in C1-3,4,\n"},
+      {"C1,V2", "F",
+       "Cannot use Variable specification if not /FROM ASCII or /FROM "
+       "DBASE\n"
+       "  Invalid character V at position   4 in C1,V2,\n"},
+      // An eleventh entry, by letter, by bare digit and by field range.
+      {"C1,C2,C3,C4,C5,C6,C7,C8,C9,C10,C11", "F",
+       "  Invalid character C at position  32 in "
+       "C1,C2,C3,C4,C5,C6,C7,C8,C9,C10,C11,\n"},
+      {"C1,2,3,4,5,6,7,8,9,10,11", "F",
+       "  Invalid character 1 at position  23 in "
+       "C1,2,3,4,5,6,7,8,9,10,11,\n"},
+      {"V1-11", "A", "  Invalid character , at position   6 in V1-11,\n"},
+      {"C1,C2,V3-12", "D",
+       "  Invalid character , at position  12 in C1,C2,V3-12,\n"},
+      // Numbers past 32767, named at the digit that passes it.
+      {"C32768", "F", "  Invalid character 8 at position   6 in C32768,\n"},
+      {"V99999", "A", "  Invalid character 9 at position   6 in V99999,\n"},
+      {"C1-400000", "F",
+       "  Invalid character 0 at position   8 in C1-400000,\n"},
+  };
+  for (const RefusedCase& c : cases) {
+    TestRun t;
+    t.run.settings.fromKind = c.fromKind;
+    t.run.settings.sumText = c.text;
+    int status = endStatus([&] { parseColumnSpecs(t.run); });
+    EXPECT_EQ(status, kExitRefused) << c.text;
+    EXPECT_EQ(t.out, std::string(c.output) + kFormatBlock) << c.text;
+  }
+}
+
+TEST(ParseColumnSpecsTest, PositionsOfFourDigitsOverflowTheirField) {
+  struct {
+    size_t zeros;
+    const char* where;
+  } cases[] = {{996, " 998"}, {997, " 999"}, {998, " %1000"}, {1500, " %1502"}};
+  for (const auto& c : cases) {
+    TestRun t;
+    // "C", zeros that keep the column at 0, then a refused ";".
+    std::string text = "C" + std::string(c.zeros, '0') + ";";
+    t.run.settings.printText = text;
+    EXPECT_EQ(endStatus([&] { parseColumnSpecs(t.run); }), kExitRefused);
+    EXPECT_EQ(t.out.substr(0, t.out.find('\n')),
+              std::string("  Invalid character ; at position") + c.where +
+                  " in " + text + ",")
+        << c.zeros;
+  }
+}
+
+TEST(ParseColumnSpecsTest, KindsAreParsedInOrderAndTheFirstErrorEndsIt) {
+  TestRun t;
+  t.run.settings.breakText = "C1;";
+  t.run.settings.sumText = "C2";
+  t.run.settings.printText = "C?";
+  EXPECT_EQ(endStatus([&] { parseColumnSpecs(t.run); }), kExitRefused);
+  EXPECT_EQ(t.out, std::string("  Invalid character ; at position   3 in C1;,\n") +
+                       kFormatBlock);
+  EXPECT_TRUE(t.run.columnSpecs.empty(SUM));
+
+  TestRun all;
+  all.run.settings.breakText = "C1-3";
+  all.run.settings.sumText = "";
+  all.run.settings.printText = "C4-9,C1";
+  parseColumnSpecs(all.run);
+  EXPECT_EQ(entriesOf(all.run, BREAK), (Entries{{1, 3}}));
+  EXPECT_TRUE(all.run.columnSpecs.empty(SUM));
+  EXPECT_EQ(entriesOf(all.run, PRINT), (Entries{{4, 9}, {1, 1}}));
+}
+
+FieldTable threeFields() {
+  FieldTable table;
+  FieldDef name;
+  name.outputStart = 1;
+  name.outputLength = 10;
+  FieldDef amount;
+  amount.typeLetter = 'N';
+  amount.outputStart = 13;
+  amount.outputLength = 8;
+  amount.picture = "#####.##";
+  FieldDef code;
+  code.outputStart = 23;
+  code.outputLength = 3;
+  table.fields = {name, amount, code};
+  table.values.resize(3);
+  return table;
+}
+
+TEST(ResolveVariableSpecsTest, FieldsBecomeTheirColumnsAndSumsTakePictures) {
+  TestRun t;
+  t.run.fieldTable = threeFields();
+  t.run.settings.fromKind = "A";
+  t.run.settings.breakText = "V1";
+  t.run.settings.sumText = "V3,V2,C40-42";
+  t.run.settings.printText = "C1-4,V2-3";
+  parseColumnSpecs(t.run);
+  resolveVariableSpecs(t.run);
+  EXPECT_EQ(entriesOf(t.run, BREAK), (Entries{{1, 10}}));
+  EXPECT_EQ(entriesOf(t.run, SUM), (Entries{{23, 25}, {13, 20}, {40, 42}}));
+  EXPECT_EQ(entriesOf(t.run, PRINT), (Entries{{1, 4}, {13, 20}, {23, 25}}));
+  const auto& pictures = t.run.columnSpecs.sumPicture;
+  EXPECT_EQ(pictures[0], "");
+  EXPECT_EQ(pictures[1], "#####.##");
+  EXPECT_EQ(pictures[2], "");
+}
+
+TEST(ResolveVariableSpecsTest, FieldBeyondTheTableIsRefused) {
+  TestRun t;
+  t.run.fieldTable = threeFields();
+  t.run.settings.fromKind = "A";
+  t.run.settings.printText = "V1,V4";
+  parseColumnSpecs(t.run);
+  EXPECT_EQ(endStatus([&] { resolveVariableSpecs(t.run); }), kExitRefused);
+  EXPECT_EQ(t.out,
+            "Variable 4 of /BREAK, /SUM, or /PRINT specification is not "
+            "defined\n");
+}
+
+const char kSkipping[] =
+    "/SUM, /BREAK, or /PRINT specification begins outside of printed area.  "
+    "Skipping.\n";
+const char kTruncating[] =
+    "/SUM, /BREAK, or /PRINT specification ends outside of printed area.  "
+    "Truncating.\n";
+
+struct ClipCase {
+  int kind;
+  Entries before;
+  int width;
+  Entries after;
+  std::string output;
+};
+
+TEST(ClipColumnSpecsTest, EntriesAreFittedToTheColumnWidth) {
+  const ClipCase cases[] = {
+      {SUM, {{10, 15}, {30, 30}}, 38, {{10, 6}, {30, 1}}, ""},
+      {BREAK, {{1, 5}}, 3, {{1, 3}}, kTruncating},
+      {PRINT, {{1, 10}, {50, 60}}, 38, {{1, 10}}, kSkipping},
+      {PRINT, {{50, 50}, {60, 60}, {1, 1}}, 38, {{1, 1}}, kSkipping},
+      {BREAK,
+       {{30, 45}, {40, 41}, {1, 40}, {38, 38}},
+       38,
+       {{30, 9}, {1, 38}, {38, 1}},
+       std::string(kTruncating) + kSkipping},
+      // A field reference that nothing resolved addresses no column.
+      {PRINT, {{-3, -3}, {2, 4}}, 38, {{2, 3}}, ""},
+      // A field shown with no width keeps a length of 0.
+      {PRINT, {{5, 4}}, 38, {{5, 0}}, ""},
+  };
+  for (const ClipCase& c : cases) {
+    TestRun t;
+    t.run.geometry.columnWidth = c.width;
+    for (size_t j = 0; j < c.before.size(); ++j) {
+      t.run.columnSpecs.lists[c.kind][j] = {c.before[j].first,
+                                            c.before[j].second};
+    }
+    clipColumnSpecs(t.run);
+    EXPECT_EQ(entriesOf(t.run, c.kind), c.after);
+    EXPECT_EQ(t.out, c.output);
+  }
+}
+
+TEST(ClipColumnSpecsTest, EachWarningAtMostOncePerKind) {
+  TestRun t;
+  t.run.geometry.columnWidth = 10;
+  for (int kind : {BREAK, SUM, PRINT}) {
+    auto& list = t.run.columnSpecs.lists[kind];
+    list[0] = {20, 20};
+    list[1] = {5, 15};
+    list[2] = {30, 30};
+    list[3] = {8, 12};
+  }
+  clipColumnSpecs(t.run);
+  const std::string one_kind = std::string(kSkipping) + kTruncating;
+  EXPECT_EQ(t.out, one_kind + one_kind + one_kind);
+  for (int kind : {BREAK, SUM, PRINT}) {
+    EXPECT_EQ(entriesOf(t.run, kind), (Entries{{5, 6}, {8, 3}}));
+  }
+}
+
+TEST(ClipColumnSpecsTest, SumPictureMovesUpWithItsEntry) {
+  TestRun t;
+  t.run.geometry.columnWidth = 38;
+  auto& specs = t.run.columnSpecs;
+  specs.lists[SUM][0] = {50, 55};
+  specs.sumPicture[0] = "######";
+  specs.lists[SUM][1] = {1, 8};
+  specs.sumPicture[1] = "#####.##";
+  clipColumnSpecs(t.run);
+  EXPECT_EQ(entriesOf(t.run, SUM), (Entries{{1, 8}}));
+  EXPECT_EQ(specs.sumPicture[0], "#####.##");
+  EXPECT_EQ(specs.sumPicture[1], "");
+}
+
+TEST(SelectPrintColumnsTest, RangesFollowedByTheGap) {
+  TestRun t;
+  t.run.settings.gapString = "  ";
+  auto& list = t.run.columnSpecs.lists[PRINT];
+  list[0] = {1, 5};
+  list[1] = {20, 3};
+  const std::string text = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  EXPECT_EQ(selectPrintColumns(t.run, text, 0), "ABCDE  TUV  ");
+  // Header entries carry their alignment letter in front.
+  EXPECT_EQ(selectPrintColumns(t.run, "C" + text, 1), "ABCDE  TUV  ");
+  // Ranges reaching past the text give what is there, or nothing.
+  EXPECT_EQ(selectPrintColumns(t.run, "ABC", 0), "ABC    ");
+  EXPECT_EQ(selectPrintColumns(t.run, "", 0), "    ");
+  // An empty entry ends the list.
+  list[1] = {};
+  list[2] = {2, 2};
+  t.run.settings.gapString = "";
+  EXPECT_EQ(selectPrintColumns(t.run, text, 0), "ABCDE");
+}
+
+}  // namespace
+}  // namespace folioset

@@ -1,0 +1,46 @@
+// The StagingFile "{TEMP}.TXT": every fitted line as one 200-byte record,
+// appended while reading and read back by number while composing.
+#ifndef FOLIOSET_STAGING_STAGING_STORE_H_
+#define FOLIOSET_STAGING_STAGING_STORE_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/record_file.h"
+
+namespace folioset {
+
+struct Run;
+
+constexpr int kRecordLength = 200;
+constexpr const char* kStagingFileName = "{TEMP}.TXT";
+
+struct StagingStore {
+  platform::RecordWriter writer;
+  platform::RecordReader reader;
+};
+
+// Puts `text` into the run's stageBuffer: cut to 200 characters or padded
+// with blanks to 200.
+void setStageBuffer(Run& run, std::string_view text);
+
+// Deletes a leftover "{TEMP}.TXT" and creates it afresh. Stops the run with
+// a message naming the file and the reason when that fails.
+void createStagingFile(Run& run);
+// Writes stageBuffer as the next record (after the /PRINT selection) and
+// counts it in linesStaged.
+void putStageRecord(Run& run);
+// Flushes and closes the file after the reading phase.
+void closeStagingFile(Run& run);
+// Opens the file for reading by record number; `streams` windows (one per
+// page column) are kept for contiguous reads.
+void openStagingForReading(Run& run, int streams);
+// Reads record n (1-based) into stageBuffer; beyond the end: 200 NULs.
+void readStageRecord(Run& run, int64_t n, int stream = 0);
+// Closes and deletes "{TEMP}.TXT".
+void deleteStagingFile(Run& run);
+
+}  // namespace folioset
+
+#endif  // FOLIOSET_STAGING_STAGING_STORE_H_

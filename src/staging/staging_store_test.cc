@@ -1,0 +1,135 @@
+#include "staging/staging_store.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "staging/staging_test_support.h"
+
+namespace folioset {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempWorkDir;
+using testing::TestRun;
+using testing::endStatus;
+using testing::fileBytes;
+
+TEST(StageBufferTest, AssignmentPadsOrCutsToTwoHundred) {
+  TestRun t;
+  setStageBuffer(t.run, "");
+  EXPECT_EQ(t.run.stageBuffer, std::string(200, ' '));
+
+  setStageBuffer(t.run, "abc");
+  EXPECT_EQ(t.run.stageBuffer, "abc" + std::string(197, ' '));
+
+  std::string long_line(250, 'x');
+  long_line[199] = 'L';
+  long_line[200] = 'Z';
+  setStageBuffer(t.run, long_line);
+  ASSERT_EQ(t.run.stageBuffer.size(), 200u);
+  EXPECT_EQ(t.run.stageBuffer.back(), 'L');
+}
+
+TEST(StagingStoreTest, RecordsReadBackByNumberAndBeyondTheEndAreNul) {
+  TempWorkDir dir;
+  TestRun t;
+  createStagingFile(t.run);
+  const char* lines[] = {"first", "", "third line"};
+  for (const char* line : lines) {
+    setStageBuffer(t.run, line);
+    putStageRecord(t.run);
+  }
+  std::string nul_first = std::string(1, '\0') + "after nul";
+  setStageBuffer(t.run, nul_first);
+  putStageRecord(t.run);
+  EXPECT_EQ(t.run.counters.linesStaged, 4);
+  closeStagingFile(t.run);
+  EXPECT_EQ(fs::file_size("{TEMP}.TXT"), 800u);
+
+  openStagingForReading(t.run, 2);
+  // Out of order and across streams, as the composer reads them.
+  readStageRecord(t.run, 3, 1);
+  EXPECT_EQ(t.run.stageBuffer, "third line" + std::string(190, ' '));
+  readStageRecord(t.run, 1, 0);
+  EXPECT_EQ(t.run.stageBuffer, "first" + std::string(195, ' '));
+  readStageRecord(t.run, 2, 0);
+  EXPECT_EQ(t.run.stageBuffer, std::string(200, ' '));
+  readStageRecord(t.run, 4, 1);
+  EXPECT_EQ(t.run.stageBuffer[0], '\0');
+  EXPECT_EQ(t.run.stageBuffer.substr(1, 9), "after nul");
+  readStageRecord(t.run, 5, 0);
+  EXPECT_EQ(t.run.stageBuffer, std::string(200, '\0'));
+  readStageRecord(t.run, 0, 0);
+  EXPECT_EQ(t.run.stageBuffer, std::string(200, '\0'));
+
+  deleteStagingFile(t.run);
+  EXPECT_FALSE(fs::exists("{TEMP}.TXT"));
+  // Deleting what is already gone is not a failure.
+  EXPECT_EQ(endStatus([&] { deleteStagingFile(t.run); }), -1);
+  EXPECT_EQ(t.out, "");
+}
+
+TEST(StagingStoreTest, LeftoverFileIsReplacedNotAppendedTo) {
+  TempWorkDir dir;
+  { std::ofstream("{TEMP}.TXT") << std::string(600, 'q'); }
+  TestRun t;
+  createStagingFile(t.run);
+  setStageBuffer(t.run, "new");
+  putStageRecord(t.run);
+  closeStagingFile(t.run);
+  EXPECT_EQ(fileBytes("{TEMP}.TXT"), "new" + std::string(197, ' '));
+}
+
+TEST(StagingStoreTest, LinkLeftInPlaceIsNotFollowed) {
+  TempWorkDir dir;
+  { std::ofstream("victim") << "keep me"; }
+  fs::create_symlink(dir.path() / "victim", "{TEMP}.TXT");
+  TestRun t;
+  createStagingFile(t.run);
+  setStageBuffer(t.run, "staged");
+  putStageRecord(t.run);
+  closeStagingFile(t.run);
+  EXPECT_EQ(fileBytes("victim"), "keep me");
+  EXPECT_FALSE(fs::is_symlink("{TEMP}.TXT"));
+  EXPECT_EQ(fs::file_size("{TEMP}.TXT"), 200u);
+}
+
+TEST(StagingStoreTest, UncreatableFileStopsWithItsNameAndReason) {
+  TempWorkDir dir;
+  // A directory that is not empty cannot be removed to make room.
+  fs::create_directory("{TEMP}.TXT");
+  { std::ofstream("{TEMP}.TXT/inside") << "x"; }
+  TestRun t;
+  EXPECT_EQ(endStatus([&] { createStagingFile(t.run); }), kExitRefused);
+  EXPECT_NE(t.out.find("{TEMP}.TXT"), std::string::npos) << t.out;
+  EXPECT_NE(t.out.find(": "), std::string::npos) << t.out;
+  EXPECT_TRUE(fs::exists("{TEMP}.TXT/inside"));
+}
+
+TEST(StagingStoreTest, UnreadableFileStopsWithItsName) {
+  TempWorkDir dir;
+  TestRun t;
+  EXPECT_EQ(endStatus([&] { openStagingForReading(t.run, 1); }),
+            kExitRefused);
+  EXPECT_NE(t.out.find("{TEMP}.TXT"), std::string::npos) << t.out;
+}
+
+TEST(StagingStoreTest, PrintSelectionAppliesAtThePut) {
+  TempWorkDir dir;
+  TestRun t;
+  t.run.settings.gapString = "  ";
+  t.run.columnSpecs.lists[PRINT][0] = {1, 5};
+  t.run.columnSpecs.lists[PRINT][1] = {20, 3};
+  createStagingFile(t.run);
+  setStageBuffer(t.run, "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+  putStageRecord(t.run);
+  EXPECT_EQ(t.run.stageBuffer, "ABCDE  TUV  " + std::string(188, ' '));
+  closeStagingFile(t.run);
+  EXPECT_EQ(testing::stagedLines(), std::vector<std::string>{"ABCDE  TUV"});
+}
+
+}  // namespace
+}  // namespace folioset

@@ -1,0 +1,23 @@
+// The running state of breaks, tallies and sums.
+#ifndef FOLIOSET_STAGING_SUMMARY_STATE_H_
+#define FOLIOSET_STAGING_SUMMARY_STATE_H_
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "staging/column_spec_table.h"
+
+namespace folioset {
+
+struct SummaryState {
+  std::string previousKey;
+  int64_t groupCount = 0;
+  int64_t grandCount = 0;
+  std::array<double, kSpecEntries> subtotal{};
+  std::array<double, kSpecEntries> grandSum{};
+};
+
+}  // namespace folioset
+
+#endif  // FOLIOSET_STAGING_SUMMARY_STATE_H_

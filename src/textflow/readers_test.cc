@@ -1,0 +1,431 @@
+#include "textflow/readers.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "staging/staging_store.h"
+
+namespace folioset {
+namespace {
+
+namespace fs = std::filesystem;
+using Records = std::vector<std::string>;
+
+// A fresh directory that is the working directory while the test runs, so
+// the staging file lands there.
+class TempWorkDir {
+ public:
+  TempWorkDir() {
+    char pattern[] = "/tmp/textflow_test_XXXXXX";
+    char* made = mkdtemp(pattern);
+    if (made == nullptr) ADD_FAILURE() << "mkdtemp failed";
+    path_ = made != nullptr ? made : "/tmp";
+    saved_ = fs::current_path();
+    fs::current_path(path_);
+  }
+  ~TempWorkDir() {
+    fs::current_path(saved_);
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+
+ private:
+  fs::path path_;
+  fs::path saved_;
+};
+
+struct Shape {
+  int columnWidth = 10;
+  int columnCount = 2;
+  int64_t textLinesPerPage = 50;
+  std::string indent;
+};
+
+// One run over one input file, with the staging file of a temp directory.
+struct ReaderRun {
+  explicit ReaderRun(const std::string& bytes, const Shape& shape = Shape(),
+                     const std::string& keys = "")
+      : console(&out), keyboard(keys), clock(platform::LocalTime{}),
+        run(console, keyboard, clock) {
+    run.geometry.columnWidth = shape.columnWidth;
+    run.geometry.columnCount = shape.columnCount;
+    run.geometry.textLinesPerPage = shape.textLinesPerPage;
+    run.geometry.indentString = shape.indent;
+    { std::ofstream("IN.TXT", std::ios::binary) << bytes; }
+    std::string error;
+    EXPECT_TRUE(input.open("IN.TXT", &error)) << error;
+    createStagingFile(run);
+  }
+
+  // The staged records with the blanks that pad them to 200 removed (the
+  // store cannot tell those from a text's own trailing blanks).
+  Records staged() {
+    closeStagingFile(run);
+    openStagingForReading(run, 1);
+    Records records;
+    for (int64_t n = 1; n <= run.counters.linesStaged; ++n) {
+      readStageRecord(run, n);
+      EXPECT_EQ(run.stageBuffer.size(), 200u);
+      size_t end = run.stageBuffer.find_last_not_of(' ');
+      records.push_back(
+          run.stageBuffer.substr(0, end == std::string::npos ? 0 : end + 1));
+    }
+    return records;
+  }
+
+  // Runs `body`; the status the run ended with, or -1 when it did not end.
+  int endStatus(const std::function<void()>& body) {
+    try {
+      body();
+    } catch (const RunEnd& end) {
+      return end.status;
+    }
+    return -1;
+  }
+
+  TempWorkDir dir;
+  std::string out;
+  platform::Console console;
+  platform::ScriptedKeyboard keyboard;
+  platform::FixedClock clock;
+  Run run;
+  platform::TextReader input;
+};
+
+Records repeat(const std::string& text, int times) {
+  return Records(static_cast<size_t>(times), text);
+}
+
+Records join(std::initializer_list<Records> parts) {
+  Records all;
+  for (const Records& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+// ---------------------------------------------------------------- reading
+
+TEST(ReadInputLineTest, CountsLinesAndLongestAndSignalsTheEnd) {
+  ReaderRun r("ab\r\nabcdef\r\n\r\nxyz");
+  int64_t length = 0;
+  std::vector<std::string> lines;
+  std::vector<int64_t> lengths;
+  for (;;) {
+    std::string line = readInputLine(r.run, r.input, length);
+    if (length < 0) {
+      EXPECT_EQ(line, "");
+      break;
+    }
+    lines.push_back(line);
+    lengths.push_back(length);
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"ab", "abcdef", "", "xyz"}));
+  EXPECT_EQ(lengths, (std::vector<int64_t>{2, 6, 0, 3}));
+  EXPECT_EQ(r.run.counters.recordsRead, 4);
+  EXPECT_EQ(r.run.counters.longestLine, 6);
+  // The end is not a line and is never counted, however often asked.
+  readInputLine(r.run, r.input, length);
+  EXPECT_EQ(length, -1);
+  EXPECT_EQ(r.run.counters.recordsRead, 4);
+}
+
+TEST(ReadInputLineTest, LineEndsNulAndCtrlZ) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Records lines;
+  };
+  const std::vector<Case> cases = {
+      {"crlf", "a\r\nb\r\n", {"a", "b"}},
+      {"lone cr", "a\rb\r", {"a", "b"}},
+      {"lone lf", "a\nb\n", {"a", "b"}},
+      {"mixed, blank line between", "a\n\r\nb\r\rc", {"a", "", "b", "", "c"}},
+      {"nul dropped", std::string("a\0b\r\n", 5), {"ab"}},
+      {"ctrl-z ends the file", "a\r\nb\x1a" "c\r\nd\r\n", {"a", "b"}},
+      {"ctrl-z after the last line end", "a\r\n\x1a", {"a"}},
+      {"only nul bytes", std::string("\0\0", 2), {}},
+      {"no final line end", "a\r\nlast", {"a", "last"}},
+      {"empty", "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Shape wide;
+    wide.columnWidth = 100;
+    ReaderRun r(c.bytes, wide);
+    truncationReader(r.run, r.input);
+    EXPECT_EQ(r.staged(), c.lines);
+    EXPECT_EQ(r.run.counters.recordsRead, static_cast<int64_t>(c.lines.size()));
+  }
+}
+
+TEST(ReadInputLineTest, EscStopsAtOnceAndLeavesTheStagingFile) {
+  for (auto reader : {truncationReader, wrapReader, reflowReader}) {
+    // Esc is seen after the second line is read: the first is staged, the
+    // second never is.
+    ReaderRun r("one\r\ntwo\r\nthree\r\n", Shape(), "x\x1b");
+    EXPECT_EQ(r.endStatus([&] { reader(r.run, r.input); }), kExitEscape);
+    EXPECT_EQ(r.out, "Escape pressed.  Aborting...\n");
+    EXPECT_EQ(r.run.counters.recordsRead, 2);
+    EXPECT_EQ(r.run.counters.linesStaged, reader == reflowReader ? 0 : 1);
+    EXPECT_TRUE(fs::exists(kStagingFileName));
+  }
+}
+
+TEST(ReadInputLineTest, OtherKeysAreConsumedAndIgnored) {
+  ReaderRun r("one\r\ntwo\r\nthree\r\n", Shape(), "ab");
+  EXPECT_EQ(r.endStatus([&] { truncationReader(r.run, r.input); }), -1);
+  EXPECT_EQ(r.keyboard.remaining(), 0u);
+  EXPECT_EQ(r.staged(), (Records{"one", "two", "three"}));
+  EXPECT_EQ(r.out, "");
+}
+
+// ------------------------------------------------------------- truncation
+
+struct TruncationCase {
+  const char* name;
+  std::string bytes;
+  Shape shape;
+  Records expected;
+  int64_t truncated;
+};
+
+Shape shape(int width, int columns, int64_t perColumn) {
+  Shape s;
+  s.columnWidth = width;
+  s.columnCount = columns;
+  s.textLinesPerPage = perColumn;
+  return s;
+}
+
+TEST(TruncationReaderTest, CutsCountsAndHandlesFormFeeds) {
+  const std::vector<TruncationCase> cases = {
+      {"exact width is whole, one more is cut",
+       "abcdefghij\r\nabcdefghijk\r\n", shape(10, 2, 50),
+       {"abcdefghij", "abcdefghij"}, 1},
+      {"form feed first in file fills a whole column",
+       "\fabc\r\n", shape(10, 2, 4), join({repeat("", 4), {"abc"}}), 0},
+      {"form feed after 5 lines, 50 a column",
+       "1\r\n2\r\n3\r\n4\r\n5\r\n\f\r\nz\r\n", shape(10, 2, 50),
+       join({{"1", "2", "3", "4", "5"}, repeat("", 45), {"z"}}), 0},
+      {"text before the form feed counts in the fill",
+       "1\r\nab\fcd\r\n", shape(10, 3, 5),
+       join({{"1", "ab"}, repeat("", 3), {"cd"}}), 0},
+      {"column exactly full gets a whole empty column",
+       "1\r\n2\r\n3\r\n\f\r\n", shape(10, 2, 3),
+       join({{"1", "2", "3"}, repeat("", 3)}), 0},
+      {"one column: a form feed record",
+       "abc\r\n\f\r\ndef\r\n", shape(10, 1, 50), {"abc", "\f", "def"}, 0},
+      {"one column: inside a line", "abc\fdef\r\n", shape(10, 1, 50),
+       {"abc", "\f", "def"}, 0},
+      {"whole line counts although both parts fit", "abcd\fefgh\r\n",
+       shape(5, 1, 50), {"abcd", "\f", "efgh"}, 1},
+      {"parts around the form feed are not cut", "abcdefg\fhijklmn\r\n",
+       shape(5, 1, 50), {"abcdefg", "\f", "hijklmn"}, 1},
+      {"a second form feed is an ordinary character", "a\fb\fc\r\n",
+       shape(10, 1, 50), {"a", "\f", "b\fc"}, 0},
+      {"form feed last in the line stages no rest", "abc\f\r\n",
+       shape(10, 1, 50), {"abc", "\f"}, 0},
+      {"negative width cuts to nothing, every line counts", "abc\r\n\r\n",
+       shape(-5, 2, 50), {"", ""}, 2},
+      {"zero width cuts to nothing", "abc\r\n\r\n", shape(0, 2, 50),
+       {"", ""}, 1},
+      {"a column of no lines needs no filling", "a\r\n\fb\r\n",
+       shape(10, 2, 0), {"a", "b"}, 0},
+      {"negative lines a column", "a\r\n\fb\r\n", shape(10, 2, -3),
+       {"a", "b"}, 0},
+      {"tabs stay", "a\tb\r\n", shape(10, 2, 50), {"a\tb"}, 0},
+  };
+  for (const TruncationCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReaderRun r(c.bytes, c.shape);
+    truncationReader(r.run, r.input);
+    EXPECT_EQ(r.staged(), c.expected);
+    EXPECT_EQ(r.run.counters.linesTruncated, c.truncated);
+    EXPECT_EQ(r.run.counters.linesWrapped, 0);
+  }
+}
+
+TEST(TruncationReaderTest, LongestLineIsTheWholeLine) {
+  ReaderRun r("abc\r\n" + std::string(300, 'x') + "\fy\r\nde\r\n",
+              shape(10, 1, 50));
+  truncationReader(r.run, r.input);
+  EXPECT_EQ(r.run.counters.recordsRead, 3);
+  EXPECT_EQ(r.run.counters.longestLine, 302);
+  // Staged records hold at most 200 characters of an uncut part.
+  Records records = r.staged();
+  ASSERT_EQ(records.size(), 5u);
+  EXPECT_EQ(records[1], std::string(200, 'x'));
+}
+
+// ----------------------------------------------------------------- wrapLine
+
+struct WrapCase {
+  const char* name;
+  std::string text;
+  int width;
+  std::string indent;
+  Records pieces;
+  std::string remainder;
+  int64_t count;
+};
+
+TEST(WrapLineTest, PiecesRemainderAndCount) {
+  const std::vector<WrapCase> cases = {
+      {"breaks at the last blank, indents continuations",
+       "aaaa bbbb cccc dddd", 10, "  ", {"aaaa bbbb ", "  cccc "}, "  dddd", 2},
+      {"no blank: cut at the width", "abcdefghijklmnop", 10, "",
+       {"abcdefghij"}, "klmnop", 1},
+      {"exactly the width is not wrapped", "abcdefghij", 10, "  ", {},
+       "abcdefghij", 0},
+      {"empty text", "", 10, "  ", {}, "", 0},
+      {"only the break blank is removed", "abc  defgh", 4, "",
+       {"abc ", " ", "defg"}, "h", 3},
+      {"blanks in the indent are no break points", "aaaaa bbbbbbbbbbbb", 8,
+       "  ", {"aaaaa ", "  bbbbbb"}, "  bbbbbb", 2},
+      {"hard-cut dashes continue with the indent", std::string(80, '-'), 38,
+       "  ", {std::string(38, '-'), "  " + std::string(36, '-')},
+       "  " + std::string(6, '-'), 2},
+      {"indent as long as the column is left out", "abcdefghijkl", 5,
+       "     ", {"abcde", "fghij"}, "kl", 2},
+      {"indent longer than the column is left out", "ab cdefgh", 3, "    ",
+       {"ab ", "cde"}, "fgh", 2},
+      {"indent one short of the column leaves one character", "abcdef", 3,
+       "  ", {"abc", "  d", "  e"}, "  f", 3},
+      {"zero width cuts as width 1", "abc", 0, "", {"a", "b"}, "c", 2},
+      {"negative width cuts as width 1", "a c", -4, "  ", {"a", " "}, "c", 2},
+  };
+  for (const WrapCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Shape s;
+    s.columnWidth = c.width;
+    s.indent = c.indent;
+    ReaderRun r("", s);
+    int64_t count = -7;
+    std::string remainder = wrapLine(r.run, c.text, count);
+    EXPECT_EQ(remainder, c.remainder);
+    EXPECT_EQ(count, c.count);
+    // Trailing blanks of a piece vanish in the store's padding.
+    Records expected;
+    for (const std::string& piece : c.pieces) {
+      size_t end = piece.find_last_not_of(' ');
+      expected.push_back(piece.substr(0, end == std::string::npos ? 0 : end + 1));
+    }
+    EXPECT_EQ(r.staged(), expected);
+  }
+}
+
+// ------------------------------------------------------------------- /WRAP
+
+TEST(WrapReaderTest, StagesPiecesAndCountsBreaks) {
+  Shape s;
+  s.columnWidth = 10;
+  s.indent = "  ";
+  ReaderRun r("aaaa bbbb cccc dddd\r\nabcdefghij\r\n\r\nab\fcd\r\n", s);
+  wrapReader(r.run, r.input);
+  EXPECT_EQ(r.staged(), (Records{"aaaa bbbb", "  cccc", "  dddd", "abcdefghij",
+                                 "", "ab\fcd"}));
+  EXPECT_EQ(r.run.counters.linesWrapped, 2);
+  EXPECT_EQ(r.run.counters.linesTruncated, 0);
+  EXPECT_EQ(r.run.counters.recordsRead, 4);
+  EXPECT_EQ(r.run.counters.longestLine, 19);
+}
+
+TEST(WrapReaderTest, NoIndentCutsLongWordsIntoColumnWidths) {
+  Shape s;
+  s.columnWidth = 4;
+  ReaderRun r("abcdefghij\r\n", s);
+  wrapReader(r.run, r.input);
+  EXPECT_EQ(r.staged(), (Records{"abcd", "efgh", "ij"}));
+  EXPECT_EQ(r.run.counters.linesWrapped, 2);
+}
+
+TEST(WrapReaderTest, HugeLineWithoutBlanksEndsInColumnWidePieces) {
+  const int width = 38;
+  Shape s;
+  s.columnWidth = width;
+  s.indent = "  ";
+  std::string text;
+  for (int i = 0; i < 100000; ++i) text.push_back(static_cast<char>('a' + i % 26));
+  ReaderRun r(text + "\r\n", s);
+  wrapReader(r.run, r.input);
+  Records records = r.staged();
+  // 38 characters first, then 36 behind each indent: 2776 such pieces
+  // take 99936 of the 99962 left, so the remainder holds 26.
+  ASSERT_EQ(records.size(), 2778u);
+  EXPECT_EQ(r.run.counters.linesWrapped, 2777);
+  std::string rebuilt = records[0];
+  EXPECT_EQ(records[0].size(), 38u);
+  for (size_t i = 1; i < records.size(); ++i) {
+    ASSERT_EQ(records[i].substr(0, 2), "  ") << i;
+    ASSERT_EQ(records[i].size(), i + 1 < records.size() ? 38u : 28u) << i;
+    rebuilt += records[i].substr(2);
+  }
+  EXPECT_EQ(rebuilt, text);
+}
+
+TEST(WrapReaderTest, IndentAsLongAsTheColumn) {
+  Shape s;
+  s.columnWidth = 3;
+  s.indent = "   ";
+  ReaderRun r("a b c d e f\r\n", s);
+  wrapReader(r.run, r.input);
+  // Continuations go without the indent, which would leave them no room.
+  EXPECT_EQ(r.staged(), (Records{"a", "b", "c", "d", "e f"}));
+  EXPECT_EQ(r.run.counters.linesWrapped, 4);
+}
+
+// ----------------------------------------------------------------- /REFLOW
+
+TEST(ReflowReaderTest, JoinsParagraphsAndBreaksThemAgain) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Records expected;
+  };
+  const std::vector<Case> cases = {
+      {"the example", "The quick\r\nbrown fox\r\n\r\n Next\r\n",
+       {"The quick", "brown fox", "", " Next"}},
+      {"a blank-only line joins the next with one more blank",
+       "ab\r\n   \r\ncd\r\n", {"ab", "    cd"}},
+      {"two empty lines stage two empty records", "ab\r\n\r\n\r\ncd\r\n",
+       {"ab", "", "", "cd"}},
+      {"trailing blanks of a line stay", "ab  \r\ncd\r\n", {"ab   cd"}},
+      {"a long paragraph is filled", "one two\r\nthree four five six\r\n",
+       {"one two", "three", "four five", "six"}},
+      {"a tab does not begin a paragraph", "ab\r\n\tcd\r\n", {"ab \tcd"}},
+      {"a word longer than the column is cut",
+       "abcdefghijklmnopqrstuvwxyz\r\n", {"abcdefghij", "klmnopqrst", "uvwxyz"}},
+      {"empty file", "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReaderRun r(c.bytes);  // columnWidth 10
+    reflowReader(r.run, r.input);
+    EXPECT_EQ(r.staged(), c.expected);
+    EXPECT_EQ(r.run.counters.linesWrapped, 0);
+    EXPECT_EQ(r.run.counters.linesTruncated, 0);
+  }
+}
+
+TEST(ReadersTest, EmptyFileStagesNothingInAnyMode) {
+  for (auto reader : {truncationReader, wrapReader, reflowReader}) {
+    ReaderRun r("");
+    reader(r.run, r.input);
+    EXPECT_EQ(r.run.counters.linesStaged, 0);
+    EXPECT_EQ(r.run.counters.recordsRead, 0);
+    EXPECT_EQ(r.run.counters.longestLine, 0);
+  }
+}
+
+}  // namespace
+}  // namespace folioset

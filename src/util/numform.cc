@@ -1,0 +1,438 @@
+#include "util/numform.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "util/text_helpers.h"
+#include "util/text_value.h"
+
+namespace folioset {
+
+namespace {
+
+// ---------------------------------------------------------------- digits
+
+// A number as significant digits: value = 0.d[0]d[1]... * 10^E, so E is the
+// number of digits before the point. n == 0 means zero.
+struct Digits {
+  char d[24];
+  int n = 0;
+  int E = 0;
+  bool negative = false;
+};
+
+void dropTrailingZeros(Digits& x) {
+  while (x.n > 0 && x.d[x.n - 1] == '0') --x.n;
+  if (x.n == 0) x.E = 0;
+}
+
+// Parses the output of to_chars in scientific form ("d.ddde+XX") into a
+// digit string and the exponent of its first digit.
+int scientificDigits(const char* first, const char* last, char* out,
+                     int* exponent) {
+  int count = 0;
+  const char* p = first;
+  for (; p < last && *p != 'e'; ++p) {
+    if (*p != '.') out[count++] = *p;
+  }
+  int e = 0;
+  if (p < last) std::from_chars(p + (p[1] == '+' ? 2 : 1), last, e);
+  *exponent = e;
+  return count;
+}
+
+// The 16 most significant digits of a finite non-zero magnitude, the nearest
+// such decimal with an exact half going up.
+void realDigits(double value, Digits& x) {
+  x.negative = std::signbit(value) && value != 0;
+  x.n = 0;
+  x.E = 0;
+  if (value == 0) return;
+  const double magnitude = std::fabs(value);
+
+  // 17 correctly rounded digits decide the 16-digit rounding unless the
+  // 17th is a 5, where the rounding may have crossed the half.
+  char buf[40];
+  auto res = std::to_chars(buf, buf + sizeof buf, magnitude,
+                           std::chars_format::scientific, 16);
+  char digits[24];
+  int exponent = 0;
+  scientificDigits(buf, res.ptr, digits, &exponent);
+  if (digits[16] == '5') {
+    // The exact expansion of a double never has more than 767 significant
+    // digits, so at this precision the digits are the value itself.
+    char exact[800];
+    char exactDigits[800];
+    res = std::to_chars(exact, exact + sizeof exact, magnitude,
+                        std::chars_format::scientific, 780);
+    scientificDigits(exact, res.ptr, exactDigits, &exponent);
+    std::memcpy(digits, exactDigits, 17);
+  }
+  const bool roundUp = digits[16] >= '5';
+  std::memcpy(x.d, digits, 16);
+  x.n = 16;
+  x.E = exponent + 1;
+  if (roundUp) {
+    int i = 15;
+    while (i >= 0 && x.d[i] == '9') x.d[i--] = '0';
+    if (i >= 0) {
+      ++x.d[i];
+    } else {
+      x.d[0] = '1';
+      x.n = 1;
+      ++x.E;
+    }
+  }
+  dropTrailingZeros(x);
+}
+
+void integerDigits(int64_t value, Digits& x) {
+  x.negative = value < 0;
+  uint64_t magnitude = x.negative ? 0 - static_cast<uint64_t>(value)
+                                  : static_cast<uint64_t>(value);
+  char buf[24];
+  auto res = std::to_chars(buf, buf + sizeof buf, magnitude);
+  x.n = static_cast<int>(res.ptr - buf);
+  std::memcpy(x.d, buf, x.n);
+  x.E = x.n;
+  if (magnitude == 0) x.n = 0;
+  dropTrailingZeros(x);
+}
+
+// Keeps the first `keep` digits, rounding the magnitude half up.
+void roundDigits(Digits& x, int keep) {
+  if (keep < 0 || keep >= x.n) return;
+  const bool up = x.d[keep] >= '5';
+  if (keep == 0) {
+    if (up) {
+      x.d[0] = '1';
+      x.n = 1;
+      ++x.E;
+    } else {
+      x.n = 0;
+      x.E = 0;
+    }
+    return;
+  }
+  x.n = keep;
+  if (up) {
+    int i = keep - 1;
+    while (i >= 0 && x.d[i] == '9') x.d[i--] = '0';
+    if (i >= 0) {
+      ++x.d[i];
+    } else {
+      x.d[0] = '1';
+      x.n = 1;
+      ++x.E;
+    }
+  }
+  dropTrailingZeros(x);
+}
+
+// ---------------------------------------------------------------- picture
+
+enum class FieldKind { kNone, kNumeric, kFirstChar, kFixed, kWhole };
+
+struct Field {
+  FieldKind kind = FieldKind::kNone;
+  size_t start = 0;  // 0-based, in the picture
+  size_t end = 0;    // one past the field
+  int P = 0;
+  int F = 0;
+  bool hasPoint = false;
+  bool trailingSign = false;
+  size_t width = 0;  // of a "\  \" field
+};
+
+// The next field at or after `from`; kind kNone (start = end = size) when
+// the rest of the picture is literal.
+Field nextField(std::string_view pic, size_t from) {
+  Field f;
+  const size_t size = pic.size();
+  for (size_t i = from; i < size; ++i) {
+    const char c = pic[i];
+    if (c == '#' || (c == '.' && i + 1 < size && pic[i + 1] == '#')) {
+      f.kind = FieldKind::kNumeric;
+      f.start = i;
+      size_t j = i;
+      for (; j < size; ++j) {
+        if (pic[j] == '#') {
+          (f.hasPoint ? f.F : f.P)++;
+        } else if (pic[j] == '.' && !f.hasPoint) {
+          f.hasPoint = true;
+        } else {
+          break;
+        }
+      }
+      if (j < size && pic[j] == '-') {
+        f.trailingSign = true;
+        ++j;
+      }
+      f.end = j;
+      return f;
+    }
+    if (c == '!' || c == '&') {
+      f.kind = c == '!' ? FieldKind::kFirstChar : FieldKind::kWhole;
+      f.start = i;
+      f.end = i + 1;
+      return f;
+    }
+    if (c == '\\') {
+      size_t j = i + 1;
+      while (j < size && pic[j] == ' ') ++j;
+      if (j < size && pic[j] == '\\') {
+        f.kind = FieldKind::kFixed;
+        f.start = i;
+        f.end = j + 1;
+        f.width = j + 1 - i;
+        return f;
+      }
+    }
+  }
+  f.start = f.end = size;
+  return f;
+}
+
+// ---------------------------------------------------------------- layout
+
+void appendRepeated(std::string& out, char c, int count) {
+  if (count > 0) out.append(static_cast<size_t>(count), c);
+}
+
+char digitAt(const Digits& x, int index) {
+  return index >= 0 && index < x.n ? x.d[index] : '0';
+}
+
+// The positions before and after the point for a number already rounded to
+// the field; an integer part too wide is written in full after "%".
+void layoutFixed(const Field& f, const Digits& x, std::string& out) {
+  const bool leadingMinus = x.negative && !f.trailingSign;
+  const int intDigits = x.E > 0 ? x.E : 0;
+  const int need = intDigits + (leadingMinus ? 1 : 0);
+  if (need <= f.P) {
+    int free = f.P - need;
+    const bool leadZero = x.E <= 0 && free >= 1;
+    if (leadZero) --free;
+    appendRepeated(out, ' ', free);
+    if (leadingMinus) out.push_back('-');
+    if (leadZero) out.push_back('0');
+  } else {
+    out.push_back('%');
+    if (leadingMinus) out.push_back('-');
+  }
+  for (int i = 0; i < intDigits; ++i) out.push_back(digitAt(x, i));
+  if (f.hasPoint) {
+    out.push_back('.');
+    for (int j = 0; j < f.F; ++j) out.push_back(digitAt(x, x.E + j));
+  }
+}
+
+void appendExponent(std::string& out, int exponent) {
+  out.push_back('D');
+  out.push_back(exponent < 0 ? '-' : '+');
+  const unsigned magnitude =
+      exponent < 0 ? 0u - static_cast<unsigned>(exponent)
+                   : static_cast<unsigned>(exponent);
+  char buf[16];
+  auto res = std::to_chars(buf, buf + sizeof buf, magnitude);
+  if (res.ptr - buf < 2) out.push_back('0');
+  out.append(buf, res.ptr);
+}
+
+void appendTrailingSign(const Field& f, bool negative, std::string& out) {
+  if (f.trailingSign) out.push_back(negative ? '-' : ' ');
+}
+
+void formatNumber(const Field& f, const Digits& value, std::string& out) {
+  Digits x = value;
+  roundDigits(x, x.E + f.F);
+  const bool leadingMinus = x.negative && !f.trailingSign;
+  const int need = (x.E > 0 ? x.E : 0) + (leadingMinus ? 1 : 0);
+  const int m = f.P > 0 ? f.P - 1 : 0;
+  // The mantissa needs at least one significant digit and, when negative
+  // with a leading sign, a position for the "-"; where it has neither the
+  // integer part is written in full instead.
+  const bool mantissaFits = m + f.F > 0 && !(f.P == 0 && leadingMinus);
+  if (need - f.P < 5 || !mantissaFits) {
+    layoutFixed(f, x, out);
+    appendTrailingSign(f, x.negative, out);
+    return;
+  }
+  Digits mantissa = value;
+  roundDigits(mantissa, m + f.F);
+  const int exponent = mantissa.E - m;
+  mantissa.E = m;
+  out.push_back('%');
+  layoutFixed(f, mantissa, out);
+  appendExponent(out, exponent);
+  // A field with a trailing sign keeps it, so a negative value stays
+  // negative.
+  appendTrailingSign(f, mantissa.negative, out);
+}
+
+// Infinity and NaN have no digits: they overflow any field.
+void formatNonFinite(const Field& f, double value, std::string& out) {
+  out.push_back('%');
+  if (std::isnan(value)) {
+    out.append("NAN");
+    appendTrailingSign(f, false, out);
+    return;
+  }
+  const bool negative = value < 0;
+  if (negative && !f.trailingSign) out.push_back('-');
+  out.append("INF");
+  appendTrailingSign(f, negative, out);
+}
+
+void appendPlainReal(double value, std::string& out) {
+  if (!std::signbit(value) || value == 0 || std::isnan(value)) {
+    out.push_back(' ');
+  } else {
+    out.push_back('-');
+  }
+  char buf[400];
+  auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
+                           std::chars_format::fixed);
+  out.append(buf, res.ptr);
+}
+
+void formatReal(const Field& f, double value, std::string& out) {
+  if (!std::isfinite(value)) {
+    formatNonFinite(f, value, out);
+    return;
+  }
+  Digits x;
+  realDigits(value, x);
+  formatNumber(f, x, out);
+}
+
+void formatString(const Field& f, std::string_view text, std::string& out) {
+  switch (f.kind) {
+    case FieldKind::kFirstChar:
+      out.push_back(text.empty() ? ' ' : text[0]);
+      break;
+    case FieldKind::kFixed:
+      if (text.size() >= f.width) {
+        out.append(text.substr(0, f.width));
+      } else {
+        out.append(text);
+        out.append(f.width - text.size(), ' ');
+      }
+      break;
+    default:
+      out.append(text);
+      break;
+  }
+}
+
+// An item in a field of its own kind; a text in a numeric field is read as
+// a number, a number in a text field is written as its plain text.
+void formatItem(const Field& f, const PictureItem& item, std::string& out) {
+  if (f.kind == FieldKind::kNumeric) {
+    if (const auto* i = std::get_if<int64_t>(&item)) {
+      Digits x;
+      integerDigits(*i, x);
+      formatNumber(f, x, out);
+    } else if (const auto* d = std::get_if<double>(&item)) {
+      formatReal(f, *d, out);
+    } else {
+      formatReal(f, textValue(std::get<std::string>(item)), out);
+    }
+    return;
+  }
+  if (const auto* s = std::get_if<std::string>(&item)) {
+    formatString(f, *s, out);
+  } else if (const auto* i = std::get_if<int64_t>(&item)) {
+    formatString(f, numberText(*i), out);
+  } else {
+    std::string text;
+    appendPlainReal(std::get<double>(item), text);
+    formatString(f, text, out);
+  }
+}
+
+void appendPlainItem(const PictureItem& item, std::string& out) {
+  if (const auto* s = std::get_if<std::string>(&item)) {
+    out.append(*s);
+  } else if (const auto* i = std::get_if<int64_t>(&item)) {
+    out.append(numberText(*i));
+  } else {
+    appendPlainReal(std::get<double>(item), out);
+  }
+}
+
+}  // namespace
+
+std::string plainNumberText(double value) {
+  std::string out;
+  appendPlainReal(value, out);
+  return out;
+}
+
+void NUMFORM(std::string_view picture, double value, std::string& result) {
+  result.clear();
+  const Field f = nextField(picture, 0);
+  result.append(picture.substr(0, f.start));
+  if (f.kind == FieldKind::kNone) {
+    appendPlainReal(value, result);
+    return;
+  }
+  if (f.kind == FieldKind::kNumeric) {
+    formatReal(f, value, result);
+  } else {
+    formatItem(f, PictureItem(value), result);
+  }
+  const Field after = nextField(picture, f.end);
+  result.append(picture.substr(f.end, after.start - f.end));
+}
+
+std::string NUMFORM(std::string_view picture, double value) {
+  std::string result;
+  NUMFORM(picture, value, result);
+  return result;
+}
+
+std::string printWithPicture(std::string_view picture,
+                             const std::vector<PictureItem>& items) {
+  std::string out;
+  Field f = nextField(picture, 0);
+  out.append(picture.substr(0, f.start));
+  if (f.kind == FieldKind::kNone) {
+    // Nothing to lay the items out with: they follow in their plain form.
+    for (const PictureItem& item : items) appendPlainItem(item, out);
+    return out;
+  }
+  for (size_t k = 0; k < items.size(); ++k) {
+    formatItem(f, items[k], out);
+    Field next = nextField(picture, f.end);
+    out.append(picture.substr(f.end, next.start - f.end));
+    if (next.kind == FieldKind::kNone) {
+      // More items than fields: the picture starts over.
+      if (k + 1 == items.size()) break;
+      next = nextField(picture, 0);
+      out.append(picture.substr(0, next.start));
+    }
+    f = next;
+  }
+  return out;
+}
+
+bool fieldPictureValid(int w, int d) {
+  if (d <= 0) return true;
+  const long long k = static_cast<long long>(w) - d;
+  return d < w && k >= 1 && k <= 21;
+}
+
+std::string fieldPicture(int w, int d) {
+  const int length = w < 0 ? 0 : (w > 21 ? 21 : w);
+  std::string picture(static_cast<size_t>(length), '#');
+  if (d > 0 && fieldPictureValid(w, d)) {
+    const int k = w - d;
+    INSBLANK(picture, k);
+    picture[static_cast<size_t>(k) - 1] = '.';
+  }
+  return picture;
+}
+
+}  // namespace folioset

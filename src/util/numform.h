@@ -1,0 +1,38 @@
+// Numeric pictures: "#" digit positions, an optional point, a trailing "-",
+// the string fields "!", "\  \" and "&", and literal characters.
+#ifndef FOLIOSET_UTIL_NUMFORM_H_
+#define FOLIOSET_UTIL_NUMFORM_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace folioset {
+
+// Formats `value` with `picture` (which must hold a numeric field) into
+// `result`, reusing its storage.
+void NUMFORM(std::string_view picture, double value, std::string& result);
+std::string NUMFORM(std::string_view picture, double value);
+
+// One item printed through a picture.
+using PictureItem = std::variant<std::string, int64_t, double>;
+
+// The text that printing `items` with `picture` produces, without a line end.
+std::string printWithPicture(std::string_view picture,
+                             const std::vector<PictureItem>& items);
+
+// The sign position (blank or "-") and the shortest digits that give the
+// value back, with no exponent; what a number without a picture shows.
+std::string plainNumberText(double value);
+
+// True when a field of output length w and d decimals has a place for its
+// point (d <= 0, or 1 <= w - d <= 21 with d < w).
+bool fieldPictureValid(int w, int d);
+// The field picture of a numeric field: min(w, 21) "#", with "." at w - d.
+std::string fieldPicture(int w, int d);
+
+}  // namespace folioset
+
+#endif  // FOLIOSET_UTIL_NUMFORM_H_

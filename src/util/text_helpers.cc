@@ -1,0 +1,240 @@
+#include "util/text_helpers.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "platform/files.h"
+
+namespace folioset {
+
+namespace {
+
+// Two characters for a number in a date or time template: the last two of
+// "0" followed by its digits, so 7 gives "07", 1993 "93" and -1 "-1".
+void twoDigits(int64_t value, char out[2]) {
+  const std::string digits = "0" + INTTEXT(value);
+  out[0] = digits[digits.size() - 2];
+  out[1] = digits[digits.size() - 1];
+}
+
+// Writes `piece` into `templ` from 0-based `at`, never past its end.
+void writeInto(std::string& templ, size_t at, const char* piece, size_t n) {
+  for (size_t i = 0; i < n && at + i < templ.size(); ++i) {
+    templ[at + i] = piece[i];
+  }
+}
+
+// A name is used up to its first NUL.
+std::string nameUpToNul(const std::string& name) {
+  const size_t nul = name.find('\0');
+  return nul == std::string::npos ? name : name.substr(0, nul);
+}
+
+bool readStamp(const std::string& name, platform::LocalTime* stamp) {
+  const std::string used = nameUpToNul(name);
+  if (used.empty() || !platform::isReadableFile(used)) return false;
+  return platform::lastWriteTime(used, stamp);
+}
+
+constexpr std::array<unsigned char, 256> makeUpperTable() {
+  std::array<unsigned char, 256> table{};
+  for (int i = 0; i < 256; ++i) table[i] = static_cast<unsigned char>(i);
+  for (int c = 'a'; c <= 'z'; ++c) table[c] = static_cast<unsigned char>(c - 32);
+  // Code page 850 small letters and their capitals.
+  constexpr unsigned char pairs[][2] = {
+      {0x81, 0x9A}, {0x82, 0x90}, {0x83, 0xB6}, {0x84, 0x8E}, {0x85, 0xB7},
+      {0x86, 0x8F}, {0x87, 0x80}, {0x88, 0xD2}, {0x89, 0xD3}, {0x8A, 0xD4},
+      {0x8B, 0xD8}, {0x8C, 0xD7}, {0x8D, 0xDE}, {0x91, 0x92}, {0x93, 0xE2},
+      {0x94, 0x99}, {0x95, 0xE3}, {0x96, 0xEA}, {0x97, 0xEB}, {0x98, 0x59},
+      {0x9B, 0x9D}, {0xA0, 0xB5}, {0xA1, 0xD6}, {0xA2, 0xE0}, {0xA3, 0xE9},
+      {0xA4, 0xA5}, {0xA6, 0x41}, {0xA7, 0x4F}, {0xC6, 0xC7}, {0xE4, 0xE5},
+      {0xE7, 0xE8}, {0xEC, 0xED}};
+  for (const auto& pair : pairs) table[pair[0]] = pair[1];
+  return table;
+}
+
+constexpr std::array<unsigned char, 256> kUpper = makeUpperTable();
+
+}  // namespace
+
+int instr(int start, std::string_view text, std::string_view search) {
+  if (text.empty()) return 0;
+  if (start < 1) start = 1;
+  if (static_cast<size_t>(start) > text.size()) return 0;
+  if (search.empty()) return start;
+  const size_t found = text.find(search, static_cast<size_t>(start) - 1);
+  return found == std::string_view::npos ? 0 : static_cast<int>(found) + 1;
+}
+
+void REPLACST(std::string& text, std::string_view search,
+              std::string_view replacement, bool* replacedAny,
+              bool* searchEmpty) {
+  if (replacedAny) *replacedAny = false;
+  if (search.empty()) {
+    if (searchEmpty) *searchEmpty = true;
+    return;
+  }
+  if (searchEmpty) *searchEmpty = false;
+  if (search == replacement) return;
+  int position = instr(1, text, search);
+  if (position == 0) return;
+  while (position != 0) {
+    text.replace(static_cast<size_t>(position) - 1, search.size(), replacement);
+    position = instr(position + static_cast<int>(replacement.size()), text,
+                     search);
+  }
+  if (replacedAny) *replacedAny = true;
+}
+
+int RINSTR(std::string_view text, std::string_view search) {
+  if (text.empty()) return 0;
+  if (search.empty()) return static_cast<int>(text.size()) + 1;
+  const size_t found = text.rfind(search);
+  return found == std::string_view::npos ? 0 : static_cast<int>(found) + 1;
+}
+
+std::string INTTEXT(int64_t n) { return std::to_string(n); }
+
+void INSBLANK(std::string& text, int position) {
+  if (position < 1 || static_cast<size_t>(position) > text.size()) return;
+  const size_t at = static_cast<size_t>(position) - 1;
+  for (size_t i = text.size() - 1; i > at; --i) text[i] = text[i - 1];
+  text[at] = ' ';
+}
+
+void STRREV(std::string& text) {
+  size_t i = 0;
+  size_t j = text.size();
+  while (j > i + 1) {
+    --j;
+    const char c = text[i];
+    text[i] = text[j];
+    text[j] = c;
+    ++i;
+  }
+}
+
+void DATEFILL(int month, int day, int year, std::string& templ,
+              const platform::Clock& clock) {
+  if (templ.size() < 8) return;
+  const char separator = templ[2];
+  int64_t m = month;
+  int64_t d = day;
+  int64_t y = year;
+  if (month == 0) {
+    const platform::LocalTime today = clock.now();
+    m = today.month;
+    d = today.day;
+    y = today.year;
+  } else if (y < 80) {
+    y += 2000;
+  } else if (y <= 100) {
+    y += 1900;
+  }
+  char piece[2];
+  twoDigits(m, piece);
+  writeInto(templ, 0, piece, 2);
+  writeInto(templ, 2, &separator, 1);
+  twoDigits(d, piece);
+  writeInto(templ, 3, piece, 2);
+  writeInto(templ, 5, &separator, 1);
+  if (templ.size() - 6 < 4) {
+    twoDigits(y % 100, piece);
+    writeInto(templ, 6, piece, 2);
+  } else {
+    twoDigits(y / 100, piece);
+    writeInto(templ, 6, piece, 2);
+    twoDigits(y % 100, piece);
+    writeInto(templ, 8, piece, 2);
+  }
+}
+
+void TIMEFILL(int hour, int minute, int second, std::string& templ) {
+  char piece[8];
+  twoDigits(hour, piece);
+  piece[2] = ':';
+  twoDigits(minute, piece + 3);
+  piece[5] = ':';
+  twoDigits(second, piece + 6);
+  writeInto(templ, 0, piece, 8);
+}
+
+bool FEXISTS(const std::string& name) {
+  const std::string used = nameUpToNul(name);
+  if (used.empty()) return false;
+  return platform::isReadableFile(used);
+}
+
+void FILEDATE(const std::string& name, int& month, int& day, int& year) {
+  platform::LocalTime stamp;
+  if (!readStamp(name, &stamp)) {
+    month = -1;
+    return;
+  }
+  month = stamp.month;
+  day = stamp.day;
+  year = stamp.year;
+}
+
+void FILETIME(const std::string& name, int& hour, int& minute, int& second) {
+  platform::LocalTime stamp;
+  if (!readStamp(name, &stamp)) {
+    hour = -1;
+    return;
+  }
+  hour = stamp.hour;
+  minute = stamp.minute;
+  // The stamp keeps seconds in units of two (a leap second still gives 58).
+  int even = stamp.second - stamp.second % 2;
+  if (even > 58) even = 58;
+  if (even < 0) even = 0;
+  second = even;
+}
+
+char upperChar(char c) {
+  return static_cast<char>(kUpper[static_cast<unsigned char>(c)]);
+}
+
+std::string upperCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = upperChar(c);
+  return out;
+}
+
+std::string trimBlanks(std::string_view text) {
+  return trimTrailingBlanks(trimLeadingBlanks(text));
+}
+
+std::string trimLeadingBlanks(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  return first == std::string_view::npos ? std::string()
+                                         : std::string(text.substr(first));
+}
+
+std::string trimTrailingBlanks(std::string_view text) {
+  const size_t last = text.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string()
+                                        : std::string(text.substr(0, last + 1));
+}
+
+std::string numberText(int64_t n) {
+  if (n < 0) return INTTEXT(n);
+  return " " + INTTEXT(n);
+}
+
+std::string numberItem(int64_t n) { return numberText(n) + " "; }
+
+int64_t roundHalfEven(double value) {
+  if (std::isnan(value)) return 0;
+  // nearbyint rounds to nearest, ties to even, in the default rounding mode,
+  // which this program never changes.
+  const double rounded = std::nearbyint(value);
+  constexpr double kTwoTo63 = 9223372036854775808.0;
+  if (rounded >= kTwoTo63) return std::numeric_limits<int64_t>::max();
+  if (rounded < -kTwoTo63) return std::numeric_limits<int64_t>::min();
+  return static_cast<int64_t>(rounded);
+}
+
+}  // namespace folioset
