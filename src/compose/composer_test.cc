@@ -107,7 +107,7 @@ class ComposerTest : public ::testing::Test {
   platform::Console console_;
   platform::ScriptedKeyboard keyboard_;
   platform::FixedClock clock_;
-  Run run_;
+  folioset::Run run_;
   std::string dir_;
   std::string oldDir_;
 };
@@ -165,7 +165,6 @@ TEST_F(ComposerTest, PageBlocksWithDefaultGeometry) {
     layout(80, 2, 59);
     setFooter("REnd ^B");
     stageNumbered(c.staged);
-    run_.counters.linesStaged = c.staged;
     composePages(run_);
 
     std::vector<std::string> expected;
@@ -250,14 +249,14 @@ TEST_F(ComposerTest, EmptyCellsAndRecordsBeginningWithNul) {
 }
 
 TEST_F(ComposerTest, ColumnHeadersAreAlignedPerColumnAndCountedPerPage) {
-  layout(17, 2, 1);  // column width 7
+  layout(17, 2, 1);  // column width 7; 'Page 1' gets 5.5 -> 6 blanks
   setLines(HEADER, {"Rh", "Labcdefghij"});
   stageNumbered(4);
   composePages(run_);
-  const std::string page1 = crlf({std::string(5, ' ') + "Page 1",
+  const std::string page1 = crlf({std::string(6, ' ') + "Page 1",
                                   "      h |       h", "abcdefg | abcdefg",
                                   "L1      | L2"});
-  const std::string page2 = crlf({std::string(5, ' ') + "Page 2",
+  const std::string page2 = crlf({std::string(6, ' ') + "Page 2",
                                   "      h |       h", "abcdefg | abcdefg",
                                   "L3      | L4"});
   EXPECT_EQ(output(), page1 + page2);
@@ -272,7 +271,7 @@ TEST_F(ComposerTest, PrintListCutsHeadersWithoutAligningThem) {
   setLines(HEADER, {"RABCDEFGHIJ", "C^B"});
   stage({"abcdefghij"});
   composePages(run_);
-  EXPECT_EQ(output(), crlf({std::string(5, ' ') + "Page 1",
+  EXPECT_EQ(output(), crlf({std::string(6, ' ') + "Page 1",
                             "ABC  FG | ABC  FG", "^B      | ^B",
                             "abc  fg |"}));
   EXPECT_EQ(run_.labels.overflowCount[HEADER], 0);

@@ -65,14 +65,17 @@ void prepareLabels(Run& run) {
   const std::string nowText = twoDigits(now.hour) + ":" + twoDigits(now.minute);
 
   const std::string& inputName = run.settings.inputName;
+  // The stamp is the one of the file actually read: the name as typed.
+  const std::string& inputPath =
+      run.settings.inputTyped.empty() ? inputName : run.settings.inputTyped;
   // The stamp helpers leave some parts untouched when the file is gone;
   // start them from a defined value.
   int month = 0, day = 0, year = 0;
-  FILEDATE(inputName, month, day, year);
+  FILEDATE(inputPath, month, day, year);
   std::string inputDateText = "xx/xx/xx";
   DATEFILL(month, day, year, inputDateText, run.clock);
   int hour = 0, minute = 0, second = 0;
-  FILETIME(inputName, hour, minute, second);
+  FILETIME(inputPath, hour, minute, second);
   std::string inputTimeText = "xx:xx";
   TIMEFILL(hour, minute, second, inputTimeText);
 

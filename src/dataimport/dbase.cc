@@ -6,6 +6,7 @@
 
 #include "dataimport/dbase_def_file.h"
 #include "dataimport/dbase_header.h"
+#include "dataimport/dbase_record.h"
 #include "dataimport/def_file.h"
 #include "dataimport/record_format.h"
 #include "options/help.h"
@@ -13,7 +14,6 @@
 #include "platform/files.h"
 #include "platform/output_file.h"
 #include "util/numform.h"
-#include "util/text_helpers.h"
 
 namespace folioset {
 
@@ -141,20 +141,14 @@ void DBFREAD(Run& run) {
     if (got < layout.recordLength) break;  // the file shrank: keep what is whole
     ++run.counters.recordsRead;
     if (escapePressed(run)) endRun(kExitEscape);
-    if (record[0] == '*') continue;
+    if (dbfRecordDeleted(record)) continue;
 
-    std::string_view bytes(record);
-    size_t position = 1;
+    splitDbfRecord(record, table.fields, table.values);
     for (int i = 0; i < fieldCount; ++i) {
       const FieldDef& field = table.fields[i];
-      if (field.inputLength <= 0) continue;
-      std::string& value = table.values[i];
-      value = trimBlanks(bytes.substr(position, field.inputLength));
-      position += field.inputLength;
-      if (field.typeLetter == 'N') {
-        if (value.empty()) value = "0";
-        FMTFIELD(run, i + 1);
-      }
+      if (field.typeLetter != 'N' || field.inputLength <= 0) continue;
+      if (table.values[i].empty()) table.values[i] = "0";
+      FMTFIELD(run, i + 1);
     }
     FMTREC(run);
   }

@@ -137,6 +137,8 @@ TEST(RewriteTest, EqualsBeforeAQuoteBecomesABlank) {
       {"/LINES=66", "/LINES=66"},
       {"a==\"x\" b=\"\"", "a= \"x\" b \"\""},
       {"=\"", " \""},
+      // Every '="' is rewritten, even one inside a quoted value.
+      {"/TITLEB=\"=\"", "/TITLEB \" \""},
       {"='x'", "='x'"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(rewriteQuotedValues(in), out);

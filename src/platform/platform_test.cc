@@ -101,6 +101,8 @@ TEST_F(TempDir, TextReaderSplitsAtEveryKindOfLineEnd) {
 TEST_F(TempDir, TextReaderStopsAtCtrlZAndHasNoLineAfterAFinalEnd) {
   write("z.txt", "a\r\nb\x1a" "c\r\n");
   write("e.txt", "a\r\n");
+  write("ez.txt", "a\r\n\x1a");
+  write("nul.txt", std::string(3, '\0'));
   write("empty.txt", "");
   auto lines = [&](const std::string& name) {
     TextReader r;
@@ -112,6 +114,8 @@ TEST_F(TempDir, TextReaderStopsAtCtrlZAndHasNoLineAfterAFinalEnd) {
   };
   EXPECT_EQ(lines("z.txt"), (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(lines("e.txt"), (std::vector<std::string>{"a"}));
+  EXPECT_EQ(lines("ez.txt"), (std::vector<std::string>{"a"}));
+  EXPECT_TRUE(lines("nul.txt").empty());
   EXPECT_TRUE(lines("empty.txt").empty());
 }
 

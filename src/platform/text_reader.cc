@@ -66,7 +66,7 @@ bool TextReader::fill() {
 bool TextReader::readLine(std::string* line) {
   line->clear();
   if (done_) return false;
-  bool any = false;  // a line exists once any byte of it was read
+  bool any = false;  // a line exists once a kept character or its end was read
   for (;;) {
     if (pos_ >= end_ && !fill()) {
       done_ = true;
@@ -85,12 +85,11 @@ bool TextReader::readLine(std::string* line) {
     }
     if (pos_ >= end_) continue;
     char c = data[pos_++];
-    any = true;
     if (c == '\0') continue;
     if (c == kCtrlZ) {
       done_ = true;
       eof_ = true;
-      return true;
+      return any;
     }
     if (c == '\r') {
       // CR LF is one line end, even when the LF is in the next buffer.

@@ -44,7 +44,9 @@ void parseOne(Run& run, int kind, const std::string& text) {
   int state = 0;
   char pending = 0;
   // Entries past the tenth do not exist: they read as empty.
-  auto beginOf = [&](int index) { return index < kSpecEntries ? list[index].begin : 0; };
+  auto beginOf = [&](int index) {
+    return index < kSpecEntries ? list[index].begin : 0;
+  };
 
   for (size_t i = 0; i < s.size(); ++i) {
     const char ch = s[i];

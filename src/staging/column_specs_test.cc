@@ -11,8 +11,8 @@
 namespace folioset {
 namespace {
 
-using testing::TestRun;
-using testing::endStatus;
+using stagingtest::TestRun;
+using stagingtest::endStatus;
 using Entries = std::vector<std::pair<int, int>>;
 
 const char kFormatBlock[] =
@@ -164,8 +164,9 @@ TEST(ParseColumnSpecsTest, KindsAreParsedInOrderAndTheFirstErrorEndsIt) {
   t.run.settings.sumText = "C2";
   t.run.settings.printText = "C?";
   EXPECT_EQ(endStatus([&] { parseColumnSpecs(t.run); }), kExitRefused);
-  EXPECT_EQ(t.out, std::string("  Invalid character ; at position   3 in C1;,\n") +
-                       kFormatBlock);
+  EXPECT_EQ(t.out,
+            std::string("  Invalid character ; at position   3 in C1;,\n") +
+                kFormatBlock);
   EXPECT_TRUE(t.run.columnSpecs.empty(SUM));
 
   TestRun all;

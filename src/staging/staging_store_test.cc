@@ -12,10 +12,10 @@ namespace folioset {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempWorkDir;
-using testing::TestRun;
-using testing::endStatus;
-using testing::fileBytes;
+using stagingtest::TempWorkDir;
+using stagingtest::TestRun;
+using stagingtest::endStatus;
+using stagingtest::fileBytes;
 
 TEST(StageBufferTest, AssignmentPadsOrCutsToTwoHundred) {
   TestRun t;
@@ -128,7 +128,7 @@ TEST(StagingStoreTest, PrintSelectionAppliesAtThePut) {
   putStageRecord(t.run);
   EXPECT_EQ(t.run.stageBuffer, "ABCDE  TUV  " + std::string(188, ' '));
   closeStagingFile(t.run);
-  EXPECT_EQ(testing::stagedLines(), std::vector<std::string>{"ABCDE  TUV"});
+  EXPECT_EQ(stagingtest::stagedLines(), std::vector<std::string>{"ABCDE  TUV"});
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include "platform/console.h"
 #include "platform/keyboard.h"
 
-namespace folioset::testing {
+namespace folioset::stagingtest {
 
 struct TestRun {
   std::string out;
@@ -84,6 +84,6 @@ inline std::vector<std::string> stagedLines() {
   return lines;
 }
 
-}  // namespace folioset::testing
+}  // namespace folioset::stagingtest
 
 #endif  // FOLIOSET_STAGING_STAGING_TEST_SUPPORT_H_

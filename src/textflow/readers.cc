@@ -21,7 +21,7 @@ bool nextLine(Run& run, platform::TextReader& input, std::string& line) {
   const bool got = input.readLine(&line);
   // A failed read must not pass for the end of the input.
   if (!input.error().empty()) {
-    stopWithMessage(run, "Could not read " + run.settings.inputName + ": " +
+    stopWithMessage(run, "Error reading " + run.settings.inputName + ": " +
                              input.error());
   }
   if (!got) return false;

@@ -1,0 +1,223 @@
+#include "dataimport/ascii_records.h"
+
+#include <string>
+#include <string_view>
+
+#include "dataimport/record_format.h"
+#include "util/text_helpers.h"
+
+namespace folioset {
+
+namespace {
+
+constexpr size_t npos = std::string::npos;
+
+// The working text of one record and the searches on it. The fields consume
+// it from the front, so the front only moves forward; both searches cache
+// their last answer so that a field that fails without consuming anything,
+// and the next one after it, do not scan the rest of a long record again.
+class WorkingText {
+ public:
+  void reset(std::string_view record, std::string_view separator) {
+    text_.assign(record);
+    text_.append(separator);
+    text_.push_back(' ');
+    separator_ = separator;
+    front_ = 0;
+    separatorFrom_ = npos;
+    quoteFrom_ = npos;
+    lastQuote_ = text_.rfind('"');
+  }
+
+  size_t front() const { return front_; }
+  bool startsWithQuote() const {
+    return front_ < text_.size() && text_[front_] == '"';
+  }
+  std::string_view slice(size_t from, size_t to) const {
+    return std::string_view(text_).substr(from, to - from);
+  }
+  // Moves the front to `position` (never beyond the end).
+  void advanceTo(size_t position) {
+    front_ = position < text_.size() ? position : text_.size();
+  }
+  void skipBlanks() { advanceTo(text_.find_first_not_of(' ', front_)); }
+
+  // The first separator at or after the front; npos when none.
+  size_t findSeparator() {
+    if (separatorFrom_ == npos || separatorFrom_ > front_ ||
+        (separatorAt_ != npos && separatorAt_ < front_)) {
+      separatorFrom_ = front_;
+      separatorAt_ = text_.find(separator_, front_);
+    }
+    return separatorAt_;
+  }
+
+  // The quote that closes a value opened by the quote at the front: the
+  // first later quote that is followed by the separator, directly or after
+  // blanks, or by nothing but blanks. npos when there is none.
+  size_t findClosingQuote() {
+    const size_t from = front_ + 1;
+    if (quoteFrom_ == npos || quoteFrom_ > from ||
+        (quoteAt_ != npos && quoteAt_ < from)) {
+      quoteFrom_ = from;
+      size_t q = text_.find('"', from);
+      while (q != npos && !closesValue(q)) q = text_.find('"', q + 1);
+      quoteAt_ = q;
+    }
+    return quoteAt_;
+  }
+
+  // A lone quote as the value: no other quote follows it, and after blanks
+  // comes the separator. Returns that separator's position, else npos.
+  size_t loneQuoteSeparator() const {
+    if (lastQuote_ != npos && lastQuote_ > front_) return npos;
+    const size_t next = text_.find_first_not_of(' ', front_ + 1);
+    if (next != npos && startsWithSeparator(next)) return next;
+    return npos;
+  }
+
+  size_t separatorLength() const { return separator_.size(); }
+
+ private:
+  bool startsWithSeparator(size_t position) const {
+    return std::string_view(text_).substr(position).substr(
+               0, separator_.size()) == separator_;
+  }
+  bool closesValue(size_t quote) const {
+    // A blank separator directly after the quote counts as well; otherwise
+    // blanks in front of the separator are passed over.
+    if (startsWithSeparator(quote + 1)) return true;
+    const size_t next = text_.find_first_not_of(' ', quote + 1);
+    return next == npos || startsWithSeparator(next);
+  }
+
+  std::string text_;
+  std::string separator_;
+  size_t front_ = 0;
+  size_t separatorFrom_ = npos;
+  size_t separatorAt_ = npos;
+  size_t quoteFrom_ = npos;
+  size_t quoteAt_ = npos;
+  size_t lastQuote_ = npos;
+};
+
+std::string errorHead(std::string_view what, int64_t record, int field) {
+  std::string line(what);
+  line += numberText(record);
+  line += ", field";
+  line += numberText(field);
+  return line;
+}
+
+void abortOnDataError(Run& run) {
+  run.console.writeLine(
+      "Consider using /SKIP or /MISSING options unless maybe it's FIXED?");
+  endRun(kExitRefused);
+}
+
+// A field that needs a separator found none left in the record.
+void missingDelimiter(Run& run, std::string_view record, int field) {
+  run.console.moveToRow(15);
+  run.console.writeLine(errorHead("Error: Missing delimiter.  Record: ",
+                                  run.counters.recordsRead, field));
+  std::string line("  Record: ");
+  line += record;
+  run.console.writeLine(line);
+  if (run.settings.skipFlag != "Y") abortOnDataError(run);
+}
+
+// A quoted character value without its closing quote.
+void noQuotes(Run& run, std::string_view record, int field) {
+  run.console.moveToRow(15);
+  run.console.writeLine(errorHead("Error: No quotes.  Record: ",
+                                  run.counters.recordsRead, field));
+  if (run.settings.skipFlag == "Y") return;
+  std::string line("  Record: ");
+  line += record;
+  run.console.writeLine(line);
+  if (run.settings.missingFlag != "Y") abortOnDataError(run);
+}
+
+}  // namespace
+
+// A record that is dropped (/SKIP) reports its first error only: the fields
+// after it could only repeat the report. A quoted value that never closes
+// runs to the end of the record, so under /MISSING the fields after it are
+// missing (blank or "0") and the error is reported once.
+bool SPLITREC(Run& run, std::string_view record) {
+  static WorkingText work;
+  FieldTable& table = run.fieldTable;
+  const bool missing = run.settings.missingFlag == "Y";
+  const int count = table.fieldCount();
+  table.values.resize(table.fields.size());
+  for (std::string& value : table.values) value.clear();
+  work.reset(record, run.settings.fieldSeparator);
+  const size_t separatorLength = work.separatorLength();
+
+  for (int i = 0; i < count; ++i) {
+    const FieldDef& field = table.fields[i];
+    std::string& value = table.values[i];
+    if (field.inputLength <= 0) continue;
+
+    switch (field.typeLetter) {
+      case 'D':
+      case 'L':
+      case 'N': {
+        const size_t at = work.findSeparator();
+        if (at != npos) {
+          value.assign(work.slice(work.front(), at));
+          work.advanceTo(at + separatorLength);
+        } else if (missing) {
+          value.assign("0");
+        } else {
+          missingDelimiter(run, record, i + 1);
+          return false;
+        }
+        if (field.typeLetter == 'N' && field.outputLength > 0)
+          FMTFIELD(run, i + 1);
+        break;
+      }
+      case 'C': {
+        if (work.startsWithQuote()) {
+          const size_t close = work.findClosingQuote();
+          if (close != npos) {
+            value.assign(work.slice(work.front() + 1, close));
+            // The character after the closing quote is taken to be the
+            // separator, whatever it is.
+            work.advanceTo(close + 1 + separatorLength);
+          } else if (const size_t at = work.loneQuoteSeparator(); at != npos) {
+            work.advanceTo(at + separatorLength);
+          } else {
+            noQuotes(run, record, i + 1);
+            if (!missing) return false;
+            work.advanceTo(npos);
+          }
+        } else {
+          const size_t at = work.findSeparator();
+          if (at != npos) {
+            value.assign(work.slice(work.front(), at));
+            work.advanceTo(at + separatorLength);
+          } else if (!missing) {
+            missingDelimiter(run, record, i + 1);
+            return false;
+          }
+        }
+        break;
+      }
+      default:
+        break;
+    }
+    work.skipBlanks();
+  }
+  return true;
+}
+
+void asciiReader(Run& run, platform::TextReader& input) {
+  std::string line;
+  while (input.readLine(&line)) {
+    ++run.counters.recordsRead;
+    if (SPLITREC(run, line)) FMTREC(run);
+  }
+}
+
+}  // namespace folioset

@@ -1,0 +1,121 @@
+// Test helpers for .DEF files, ASCII-delimited records and the record
+// formatter: a Run whose console writes into a string, working in a fresh
+// temporary directory that holds the staging file.
+#ifndef FOLIOSET_DATAIMPORT_ASCII_TEST_SUPPORT_H_
+#define FOLIOSET_DATAIMPORT_ASCII_TEST_SUPPORT_H_
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "dataimport/field_table.h"
+#include "driver/run.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "staging/staging_store.h"
+#include "util/numform.h"
+
+namespace folioset::asciitest {
+
+namespace fs = std::filesystem;
+
+class WorkDir {
+ public:
+  WorkDir() {
+    char pattern[] = "/tmp/ascii_test_XXXXXX";
+    const char* made = mkdtemp(pattern);
+    if (made == nullptr) {
+      ADD_FAILURE() << "mkdtemp failed";
+      return;
+    }
+    path_ = made;
+    saved_ = fs::current_path();
+    fs::current_path(path_);
+  }
+  ~WorkDir() {
+    std::error_code ignored;
+    if (!saved_.empty()) fs::current_path(saved_, ignored);
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+  }
+  WorkDir(const WorkDir&) = delete;
+  WorkDir& operator=(const WorkDir&) = delete;
+
+ private:
+  fs::path path_;
+  fs::path saved_;
+};
+
+inline void writeFile(const std::string& name, const std::string& bytes) {
+  std::ofstream(name, std::ios::binary) << bytes;
+}
+
+// A field as a .DEF line would make it, with its picture for type N.
+inline FieldDef field(char type, int inputLength, int outputLength,
+                      int decimals = 0, std::string name = "") {
+  FieldDef f;
+  f.typeLetter = type;
+  f.inputLength = inputLength;
+  f.outputLength = outputLength;
+  f.decimals = decimals;
+  f.fieldName = std::move(name);
+  if (type == 'N') f.picture = fieldPicture(outputLength, decimals);
+  return f;
+}
+
+struct DataRun {
+  WorkDir dir;
+  std::string out;
+  platform::Console console{&out};
+  platform::ScriptedKeyboard keyboard;
+  platform::FixedClock clock{platform::LocalTime{1993, 4, 1, 9, 30, 0}};
+  Run run{console, keyboard, clock};
+
+  DataRun() {
+    run.settings.fromKind = "A";
+    run.settings.gapWidth = 2;
+    run.settings.gapString = "  ";
+    run.geometry.columnWidth = 200;
+    createStagingFile(run);
+  }
+
+  void setFields(const std::vector<FieldDef>& fields) {
+    run.fieldTable.fields = fields;
+    run.fieldTable.values.assign(fields.size(), std::string());
+  }
+
+  // The staged records without the blanks that pad them to 200.
+  std::vector<std::string> staged() {
+    closeStagingFile(run);
+    std::ifstream in(kStagingFileName, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)),
+                      std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.size() % kRecordLength, 0u);
+    std::vector<std::string> records;
+    for (size_t at = 0; at + kRecordLength <= bytes.size(); at += kRecordLength) {
+      std::string record = bytes.substr(at, kRecordLength);
+      record.erase(record.find_last_not_of(' ') + 1);
+      records.push_back(record);
+    }
+    return records;
+  }
+};
+
+// The status with which `body` ended the run; -1 when it returned.
+template <typename Body>
+int endStatus(Body body) {
+  try {
+    body();
+  } catch (const RunEnd& end) {
+    return end.status;
+  }
+  return -1;
+}
+
+}  // namespace folioset::asciitest
+
+#endif  // FOLIOSET_DATAIMPORT_ASCII_TEST_SUPPORT_H_

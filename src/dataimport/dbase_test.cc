@@ -1,0 +1,724 @@
+#include "dataimport/dbase.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dataimport/dbase_def_file.h"
+#include "dataimport/dbase_header.h"
+#include "dataimport/dbase_record.h"
+#include "dataimport/dbase_test_support.h"
+#include "staging/staging_store.h"
+#include "util/text_helpers.h"
+
+namespace folioset {
+namespace {
+
+namespace fs = std::filesystem;
+using dbasetest::DbfBuilder;
+using dbasetest::directoryNames;
+using dbasetest::endStatus;
+using dbasetest::fileBytes;
+using dbasetest::TempWorkDir;
+using dbasetest::TestRun;
+using dbasetest::writeFile;
+
+// The input as typed; the upper-cased name and the default .DEF name follow
+// from it as option processing makes them.
+void useTable(Run& run, const std::string& typed) {
+  run.settings.inputTyped = typed;
+  run.settings.inputName = upperCase(typed);
+  run.settings.defName = defaultDefName(run.settings.inputName);
+}
+
+// The staged records, each with its trailing blanks removed.
+std::vector<std::string> stagedLines(Run& run) {
+  closeStagingFile(run);
+  std::string bytes = fileBytes(kStagingFileName);
+  std::vector<std::string> lines;
+  for (size_t at = 0; at + kRecordLength <= bytes.size(); at += kRecordLength) {
+    std::string record = bytes.substr(at, kRecordLength);
+    record.erase(record.find_last_not_of(' ') + 1);
+    lines.push_back(record);
+  }
+  return lines;
+}
+
+std::string firstLine(const std::string& console) {
+  return console.substr(0, console.find('\n'));
+}
+
+std::string padRight(std::string s, size_t width) {
+  s.resize(width, ' ');
+  return s;
+}
+
+DbfBuilder customerTable() {
+  DbfBuilder b;
+  b.field("NAME", 'C', 20).field("AMOUNT", 'N', 8, 2).field("DUE", 'D', 8);
+  return b;
+}
+
+// --- the header and the FieldTable -----------------------------------------
+
+TEST(DbfHeadTest, DescriptorsBecomeFieldDefinitions) {
+  TempWorkDir dir;
+  DbfBuilder b;
+  b.field("NAME", 'C', 10)
+      .field("AMOUNT", 'N', 8, 2)
+      .field("DUE", 'D', 8)
+      .field("OK", 'L', 1)
+      .field("ELEVENCHARS", 'C', 3)  // 11 bytes, no NUL: taken whole
+      .field("RATE", 'N', 5, ' ')    // a blank decimal byte is 0
+      .field("RATIO", 'F', 6, 2)     // another letter is taken over
+      .field("WIDE", 'N', 24, 15);
+  writeFile("T.DBF", b.bytes());
+  TestRun t;
+  useTable(t.run, "T.DBF");
+  t.run.settings.useDefFlag = "Y";
+  DBFHEAD(t.run);
+
+  const FieldTable& table = t.run.fieldTable;
+  ASSERT_EQ(table.fieldCount(), 8);
+  struct Want {
+    char type;
+    int length, decimals;
+    const char* name;
+    const char* picture;
+  } want[] = {
+      {'C', 10, 0, "NAME", ""},        {'N', 8, 2, "AMOUNT", "#####.##"},
+      {'D', 8, 0, "DUE", ""},          {'L', 1, 0, "OK", ""},
+      {'C', 3, 0, "ELEVENCHARS", ""},  {'N', 5, 0, "RATE", "#####"},
+      {'F', 6, 2, "RATIO", ""},        {'N', 24, 15, "WIDE", "########.############"},
+  };
+  for (int i = 0; i < 8; ++i) {
+    SCOPED_TRACE(i + 1);
+    const FieldDef& f = table.fields[i];
+    EXPECT_EQ(f.typeLetter, want[i].type);
+    EXPECT_EQ(f.inputLength, want[i].length);
+    EXPECT_EQ(f.outputLength, want[i].length);
+    EXPECT_EQ(f.decimals, want[i].decimals);
+    EXPECT_EQ(f.fieldName, want[i].name);
+    EXPECT_EQ(f.picture, want[i].picture);
+  }
+  EXPECT_EQ(table.values.size(), 8u);
+  // 65 characters of fields and seven gaps of 2.
+  EXPECT_EQ(table.totalOutputWidth, 65 + 7 * 2);
+  EXPECT_EQ(t.out, "");
+}
+
+TEST(DbfHeadTest, ReferencesAndTheColumnHeaderUseTheFormattedLayout) {
+  TempWorkDir dir;
+  writeFile("T.DBF", customerTable().bytes());
+  TestRun t;
+  useTable(t.run, "T.DBF");
+  t.run.settings.useDefFlag = "Y";
+  DBFHEAD(t.run);
+
+  const FieldTable& table = t.run.fieldTable;
+  EXPECT_EQ(table.fields[0].outputStart, 1);
+  EXPECT_EQ(table.fields[1].outputStart, 23);
+  EXPECT_EQ(table.fields[2].outputStart, 33);
+  EXPECT_EQ(table.nameLine, padRight("NAME", 20) + "    AMOUNT       DUE");
+  EXPECT_EQ(t.run.labels.lines[HEADER][1], "L" + table.nameLine);
+  EXPECT_EQ(table.totalOutputWidth, 40);
+}
+
+TEST(DbfHeadTest, DescriptorsEndAtTheTerminatorOrTheHeaderLength) {
+  TempWorkDir dir;
+  TestRun t;
+  useTable(t.run, "T.DBF");
+  t.run.settings.useDefFlag = "Y";
+
+  // Padding behind the terminator (as some writers leave) holds no fields.
+  DbfBuilder padded = customerTable();
+  padded.afterTerminator = std::string(263, 'Q');
+  padded.record({"Smith", "1.5", "19930401"});
+  writeFile("T.DBF", padded.bytes());
+  createStagingFile(t.run);
+  DBFHEAD(t.run);
+  EXPECT_EQ(t.run.fieldTable.fieldCount(), 3);
+  DBFREAD(t.run);
+  EXPECT_EQ(stagedLines(t.run),
+            std::vector<std::string>{padRight("Smith", 20) + "      1.50  19930401"});
+
+  // Without a terminator the header length alone tells the fields.
+  DbfBuilder bare = customerTable();
+  bare.terminator = false;
+  bare.record({"Jones", "2", "19930402"});
+  writeFile("T.DBF", bare.bytes());
+  TestRun u;
+  useTable(u.run, "T.DBF");
+  u.run.settings.useDefFlag = "Y";
+  createStagingFile(u.run);
+  DBFHEAD(u.run);
+  EXPECT_EQ(u.run.fieldTable.fieldCount(), 3);
+  DBFREAD(u.run);
+  EXPECT_EQ(stagedLines(u.run),
+            std::vector<std::string>{padRight("Jones", 20) + "      2.00  19930402"});
+}
+
+TEST(DbfHeadTest, ManyFieldsHaveNoLimit) {
+  TempWorkDir dir;
+  DbfBuilder b;
+  for (int i = 1; i <= 300; ++i) b.field("F" + std::to_string(i), 'N', 3);
+  std::vector<std::string> values;
+  for (int i = 1; i <= 300; ++i) values.push_back(std::to_string(i));
+  b.record(values);
+  writeFile("WIDE.DBF", b.bytes());
+  TestRun t;
+  useTable(t.run, "WIDE.DBF");
+  createStagingFile(t.run);
+  DBFHEAD(t.run);
+  ASSERT_EQ(t.run.fieldTable.fieldCount(), 300);
+  EXPECT_EQ(t.run.fieldTable.totalOutputWidth, 300 * 3 + 299 * 2);
+  std::string def = fileBytes("WIDE.DEF");
+  std::vector<std::string> lines;
+  std::istringstream in(def);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 302u);
+  // Field 300 starts at 1 + 299 * 5 = 1496 and ends at 1498.
+  EXPECT_EQ(lines.back(), "N   3 0   3 " + padRight("F300", 29) + " 1496 1498\r");
+
+  DBFREAD(t.run);
+  std::vector<std::string> staged = stagedLines(t.run);
+  ASSERT_EQ(staged.size(), 1u);
+  EXPECT_EQ(staged[0].substr(0, 13), "  1    2    3");  // the line is cut to 200
+}
+
+// --- the generated .DEF file ---------------------------------------------
+
+TEST(DbfDefFileTest, WithoutGapItMatchesTheDocumentedExample) {
+  TempWorkDir dir;
+  writeFile("CUST.DBF", customerTable().bytes());
+  TestRun t;
+  useTable(t.run, "CUST.DBF");
+  t.run.settings.gapText = "0";
+  t.run.settings.gapWidth = 0;
+  t.run.settings.gapString = "";
+  DBFHEAD(t.run);
+  EXPECT_EQ(fileBytes("CUST.DEF"),
+            "; CUST.DEF created 04-01-1993\r\n"
+            "; Positions in far left are positions on output\r\n"
+            "C  20 0  20 NAME                             1   20\r\n"
+            "N   8 2   8 AMOUNT                          21   28\r\n"
+            "D   8 0   8 DUE                             29   36\r\n");
+  EXPECT_EQ(t.run.fieldTable.totalOutputWidth, 36);
+  EXPECT_EQ(t.out, "");
+}
+
+TEST(DbfDefFileTest, PositionsCountTheGapsAndWideNumbersOverflow) {
+  TempWorkDir dir;
+  DbfBuilder b = customerTable();
+  // A decimal count of 10 overflows its one place; a longer name is cut to
+  // the 11 bytes of its descriptor.
+  b.field("BIG", 'N', 19, 10).field("A_NAME_OF_11", 'C', 2);
+  writeFile("CUST.DBF", b.bytes());
+  TestRun t;
+  useTable(t.run, "cust.dbf");
+  t.run.settings.gapText = "3";
+  t.run.settings.gapWidth = 3;
+  t.run.settings.gapString = "   ";
+  DBFHEAD(t.run);
+  EXPECT_EQ(fileBytes("cust.def"),
+            "; CUST.DEF created 04-01-1993\r\n"
+            "; Positions in far left are positions on output\r\n"
+            "C  20 0  20 NAME                             1   20\r\n"
+            "N   8 2   8 AMOUNT                          24   31\r\n"
+            "D   8 0   8 DUE                             35   42\r\n"
+            "N  19 %10  19 " + padRight("BIG", 29) + "   46   64\r\n" +
+            "C   2 0   2 " + padRight("A_NAME_OF_1", 29) + "   68   69\r\n");
+  EXPECT_EQ(t.run.fieldTable.totalOutputWidth, 69);
+}
+
+TEST(DbfDefFileTest, DefaultNameTakesTheCaseOfTheTypedInput) {
+  EXPECT_EQ(defaultDefName("C:\\DATA\\SALES.DBF"), "C:\\DATA\\SALES.DEF");
+  EXPECT_EQ(defaultDefName("ORDERS"), "ORDERS.DEF");
+  EXPECT_EQ(defaultDefName("A:REP.V2.TXT"), "A:REP.DEF");
+  EXPECT_EQ(defaultDefName("DATA.D/SUB/X.DBF"), "DATA.D/SUB/X.DEF");
+
+  TempWorkDir dir;
+  fs::create_directory("Sub");
+  struct Case {
+    const char* typed;
+    const char* defName;  // "" for the default
+    const char* path;
+  } cases[] = {
+      {"sales.dbf", "", "sales.def"},
+      {"Sales.DBF", "", "Sales.DEF"},
+      {"SALES.dbf", "", "SALES.def"},
+      {"orders", "", "orders.def"},
+      {"sub/t.dbf", "", "Sub/t.def"},      // an existing directory in another case
+      {"x.dbf", "My.Def", "My.Def"},       // /DEF= as typed
+      // Typed, but the same as the default: cannot be told from it, so the
+      // input's case wins.
+      {"x.dbf", "X.DEF", "x.def"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Settings s;
+    s.inputTyped = c.typed;
+    s.inputName = upperCase(c.typed);
+    s.defName = *c.defName ? c.defName : defaultDefName(s.inputName);
+    EXPECT_EQ(defFilePath(s), c.path);
+  }
+}
+
+TEST(DbfDefFileTest, ReplacesAnExistingFileOfAnotherCase) {
+  TempWorkDir dir;
+  writeFile("sales.dbf", customerTable().bytes());
+  writeFile("SALES.Def", "old contents\r\n");
+  TestRun t;
+  useTable(t.run, "sales.dbf");
+  DBFHEAD(t.run);
+  EXPECT_EQ(directoryNames(), (std::vector<std::string>{"SALES.Def", "sales.dbf"}));
+  EXPECT_EQ(fileBytes("SALES.Def").substr(0, 32), "; SALES.DEF created 04-01-1993\r\n");
+}
+
+TEST(DbfDefFileTest, UseDefWritesNothingAndKeepsTheLayout) {
+  TempWorkDir dir;
+  writeFile("CUST.DBF", customerTable().bytes());
+  writeFile("CUST.DEF", "keep me\r\n");
+  TestRun t;
+  useTable(t.run, "CUST.DBF");
+  t.run.settings.useDefFlag = "Y";
+  DBFHEAD(t.run);
+  EXPECT_EQ(fileBytes("CUST.DEF"), "keep me\r\n");
+  EXPECT_EQ(directoryNames(), (std::vector<std::string>{"CUST.DBF", "CUST.DEF"}));
+  EXPECT_EQ(t.run.fieldTable.fieldCount(), 3);
+  EXPECT_EQ(t.run.fieldTable.totalOutputWidth, 40);
+}
+
+TEST(DbfDefFileTest, NeverWritesOverTheInputOrTheControlFile) {
+  TempWorkDir dir;
+  const std::string table = customerTable().bytes();
+  {
+    // "t.def" read as a table: its default .DEF name is the table itself.
+    writeFile("t.def", table);
+    TestRun t;
+    useTable(t.run, "t.def");
+    EXPECT_EQ(endStatus([&] { DBFHEAD(t.run); }), kExitRefused);
+    EXPECT_EQ(firstLine(t.out),
+              "The field definition file T.DEF would replace the input file");
+    EXPECT_EQ(fileBytes("t.def"), table);
+  }
+  {
+    writeFile("c.dbf", table);
+    writeFile("opts.txt", "/COLUMNS=1\r\n");
+    TestRun t;
+    useTable(t.run, "c.dbf");
+    t.run.settings.defName = "OPTS.TXT";
+    t.run.settings.controlFileName = "OPTS.TXT";
+    EXPECT_EQ(endStatus([&] { DBFHEAD(t.run); }), kExitRefused);
+    EXPECT_EQ(firstLine(t.out),
+              "The field definition file OPTS.TXT would replace the control file");
+    EXPECT_EQ(fileBytes("opts.txt"), "/COLUMNS=1\r\n");
+  }
+}
+
+TEST(DbfDefFileTest, AFileThatCannotBeWrittenStopsTheRunNamingIt) {
+  TempWorkDir dir;
+  writeFile("CUST.DBF", customerTable().bytes());
+  TestRun t;
+  useTable(t.run, "CUST.DBF");
+  t.run.settings.defName = "nodir/CUST.DEF";
+  EXPECT_EQ(endStatus([&] { DBFHEAD(t.run); }), kExitRefused);
+  EXPECT_EQ(firstLine(t.out).rfind(
+                "Could not write the field definition file nodir/CUST.DEF: ", 0),
+            0u)
+      << t.out;
+}
+
+// --- refused tables ---------------------------------------------------------
+
+TEST(DbfHeadTest, BrokenAndMemoTablesAreRefusedBeforeAnythingIsWritten) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* line;
+  };
+  auto with = [](auto change) {
+    DbfBuilder b = customerTable();
+    b.record({"A", "1", "19930401"});
+    change(b);
+    return b.bytes();
+  };
+  std::vector<Case> cases = {
+      {"shorter than 32 bytes", std::string("\x03\x5d\x04\x01", 4),
+       "Invalid DBF file: shorter than its 32-byte header"},
+      {"memo version", with([](DbfBuilder& b) { b.version = 131; }),
+       "Cannot handle DBF files with memo fields"},
+      {"memo field",
+       with([](DbfBuilder& b) {
+         b.field("NOTES", 'M', 10);
+         b.records.clear();
+       }),
+       "Cannot handle DBF files with memo fields"},
+      {"header length 32", with([](DbfBuilder& b) { b.headerLength = 32; }),
+       "Invalid DBF file: header length 32 is below 33"},
+      {"negative header length", with([](DbfBuilder& b) { b.headerLength = 0x8001; }),
+       "Invalid DBF file: header length -32767 is below 33"},
+      {"header beyond the file", with([](DbfBuilder& b) { b.headerLength = 5000; }),
+       "Invalid DBF file: header length 5000 is beyond the end of the file"},
+      {"record length 0", with([](DbfBuilder& b) { b.recordLength = 0; }),
+       "Invalid DBF file: record length 0 is below 1"},
+      {"negative record length", with([](DbfBuilder& b) { b.recordLength = 0xFFFF; }),
+       "Invalid DBF file: record length -1 is below 1"},
+      {"record length short of the fields",
+       with([](DbfBuilder& b) { b.recordLength = 36; }),
+       "Invalid DBF file: record length 36 is too short for its fields (37)"},
+      {"negative record count", with([](DbfBuilder& b) { b.recordCount = -3; }),
+       "Invalid DBF file: record count -3 is negative"},
+      {"field of length 0",
+       with([](DbfBuilder& b) {
+         b.fields[1].length = 0;
+         b.records.clear();
+       }),
+       "Invalid DBF file: field 2 (AMOUNT) has length 0"},
+      {"no place for the point",
+       with([](DbfBuilder& b) {
+         b.field("RATE", 'N', 3, 5);
+         b.records.clear();
+       }),
+       "Cannot handle numeric field 4 (RATE): 5 decimals in length 3 leave no "
+       "place for the point"},
+      {"more than 21 places before the point",
+       with([](DbfBuilder& b) {
+         b.field("HUGE", 'N', 25, 2);
+         b.records.clear();
+       }),
+       "Cannot handle numeric field 4 (HUGE): 2 decimals in length 25 leave no "
+       "place for the point"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempWorkDir dir;
+    writeFile("T.DBF", c.bytes);
+    TestRun t;
+    useTable(t.run, "T.DBF");
+    EXPECT_EQ(endStatus([&] { DBFHEAD(t.run); }), kExitRefused);
+    EXPECT_EQ(firstLine(t.out), c.line);
+    EXPECT_GT(t.out.size(), firstLine(t.out).size() + 200) << "help text follows";
+    EXPECT_EQ(directoryNames(), std::vector<std::string>{"T.DBF"});
+  }
+}
+
+TEST(DbfHeadTest, WideNumericFieldWithoutDecimalsIsAccepted) {
+  TempWorkDir dir;
+  DbfBuilder b;
+  b.field("HUGE", 'N', 25).field("TINY", 'N', 3, 2);
+  writeFile("T.DBF", b.bytes());
+  TestRun t;
+  useTable(t.run, "T.DBF");
+  t.run.settings.useDefFlag = "Y";
+  DBFHEAD(t.run);
+  EXPECT_EQ(t.run.fieldTable.fields[0].picture, std::string(21, '#'));
+  EXPECT_EQ(t.run.fieldTable.fields[1].picture, ".##");
+}
+
+// --- the records --------------------------------------------------------------
+
+TEST(DbfReadTest, RecordsAreTrimmedFormattedAndDeletedOnesSkipped) {
+  TempWorkDir dir;
+  DbfBuilder b;
+  b.field("NAME", 'C', 10)
+      .field("AMOUNT", 'N', 8, 2)
+      .field("DUE", 'D', 8)
+      .field("OK", 'L', 1)
+      .field("RATIO", 'F', 4)
+      .field("CODE", 'C', 5);
+  b.record({"  ABC", "  123.45", "19930401", "T", "1.5", "x"});
+  b.record({"GONE", "1", "19930101", "F", "", "y"}, true);
+  b.record({"Smith", "-7.5", "", "", "", std::string("\0AB", 3)});
+  b.record({"", "", "", "?", "", "  z  "});
+  writeFile("T.DBF", b.bytes());
+  TestRun t;
+  useTable(t.run, "T.DBF");
+  t.run.settings.useDefFlag = "Y";
+  createStagingFile(t.run);
+  DBFHEAD(t.run);
+  DBFREAD(t.run);
+
+  EXPECT_EQ(t.run.counters.recordsRead, 4);
+  // The field of another letter keeps only its gap.
+  auto line = [](std::string name, std::string amount, std::string due,
+                 std::string ok, std::string code) {
+    std::string l = padRight(name, 10) + "  " + amount + "  " + padRight(due, 8) +
+                    "  " + padRight(ok, 1) + "  " + "  " + padRight(code, 5);
+    return l.erase(l.find_last_not_of(' ') + 1);
+  };
+  EXPECT_EQ(stagedLines(t.run),
+            (std::vector<std::string>{
+                line("ABC", "  123.45", "19930401", "T", "x"),
+                line("Smith", "   -7.50", "", "", std::string("\0AB", 3)),
+                line("", "    0.00", "", "?", "z"),
+            }));
+  EXPECT_EQ(t.run.counters.linesStaged, 3);
+  EXPECT_EQ(t.out, "");
+}
+
+TEST(DbfReadTest, SplittingKeepsNulsAndTrimsOnlyBlanks) {
+  std::vector<FieldDef> fields(3);
+  fields[0].inputLength = 4;
+  fields[1].inputLength = 0;  // not in the record
+  fields[2].inputLength = 5;
+  std::vector<std::string> values = {"old", "untouched", "old"};
+  splitDbfRecord(std::string(" \tA \0", 5) + std::string(" \0 \0 ", 5), fields, values);
+  EXPECT_EQ(values[0], std::string("\tA \0", 4));
+  EXPECT_EQ(values[1], "untouched");
+  EXPECT_EQ(values[2], std::string("\0 \0", 3));
+  // A record shorter than its fields gives what is there, then nothing.
+  splitDbfRecord(" abc", fields, values);
+  EXPECT_EQ(values[0], "abc");
+  EXPECT_EQ(values[2], "");
+}
+
+TEST(DbfReadTest, ReadsOnlyTheRecordsThatAreWhollyInTheFile) {
+  struct Case {
+    const char* what;
+    int64_t count;
+    int cut;  // bytes removed from the end
+    int64_t lines;
+  } cases[] = {
+      {"count as written", 3, 0, 3},
+      {"count too large", 1000000000, 0, 3},
+      {"last record cut short", 3, 1 + 5, 2},  // the end marker and 5 bytes
+      {"count smaller than the file holds", 2, 0, 2},
+      {"no records", 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempWorkDir dir;
+    DbfBuilder b = customerTable();
+    b.record({"one", "1", "19930101"}).record({"two", "2", "19930102"});
+    b.record({"three", "3", "19930103"});
+    b.recordCount = c.count;
+    std::string bytes = b.bytes();
+    bytes.resize(bytes.size() - c.cut);
+    writeFile("T.DBF", bytes);
+    TestRun t;
+    useTable(t.run, "T.DBF");
+    t.run.settings.useDefFlag = "Y";
+    createStagingFile(t.run);
+    DBFHEAD(t.run);
+    DBFREAD(t.run);
+    EXPECT_EQ(t.run.counters.recordsRead, c.lines);
+    EXPECT_EQ(static_cast<int64_t>(stagedLines(t.run).size()), c.lines);
+  }
+}
+
+TEST(DbfReadTest, EscStopsTheReadingAfterTheRecordsStagedSoFar) {
+  TempWorkDir dir;
+  DbfBuilder b = customerTable();
+  b.record({"one", "1", "19930101"}).record({"two", "2", "19930102"});
+  b.record({"three", "3", "19930103"});
+  writeFile("T.DBF", b.bytes());
+  TestRun t("q\x1b");  // another key is taken and ignored
+  useTable(t.run, "T.DBF");
+  t.run.settings.useDefFlag = "Y";
+  createStagingFile(t.run);
+  DBFHEAD(t.run);
+  EXPECT_EQ(endStatus([&] { DBFREAD(t.run); }), kExitEscape);
+  EXPECT_EQ(t.out, "Escape pressed.  Aborting...\n");
+  EXPECT_EQ(t.run.counters.recordsRead, 2);
+  EXPECT_EQ(stagedLines(t.run).size(), 1u);
+}
+
+TEST(DbfReadTest, LinesWiderThanTheColumnAreCounted) {
+  TempWorkDir dir;
+  DbfBuilder b = customerTable();
+  b.record({"one", "1", "19930101"});
+  writeFile("T.DBF", b.bytes());
+  TestRun t;
+  useTable(t.run, "T.DBF");
+  t.run.settings.useDefFlag = "Y";
+  t.run.geometry.columnWidth = 39;
+  createStagingFile(t.run);
+  DBFHEAD(t.run);
+  DBFREAD(t.run);
+  EXPECT_EQ(t.run.counters.linesTruncated, 1);
+  EXPECT_EQ(stagedLines(t.run)[0], padRight("one", 20) + "      1.00  19930101");
+}
+
+// --- real tables, checked against an independent reader --------------------
+// tests/dbase/compare_with_reader.py writes <table>.values with another
+// dBASE reader: the descriptors and the trimmed values of every record.
+
+struct ReaderView {
+  std::vector<std::vector<std::string>> fields;  // name, type, length, decimals
+  std::vector<std::vector<std::string>> records;
+};
+
+std::vector<std::string> splitTabs(const std::string& line) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+    parts.push_back(line.substr(start, tab - start));
+  parts.push_back(line.substr(start));
+  return parts;
+}
+
+ReaderView readValues(const fs::path& path) {
+  ReaderView view;
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "#fields");
+  while (std::getline(in, line) && line.rfind("#records", 0) != 0)
+    view.fields.push_back(splitTabs(line));
+  while (std::getline(in, line)) view.records.push_back(splitTabs(line));
+  return view;
+}
+
+fs::path testData() {
+  const char* env = std::getenv("FOLIOSET_TESTDATA");
+  return fs::path(env ? env : "tests/data") / "dbase";
+}
+
+class RealTableTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RealTableTest, FieldsAndValuesAgreeWithAnotherReader) {
+  const fs::path table = fs::absolute(testData() / (std::string(GetParam()) + ".dbf"));
+  ReaderView want = readValues(testData() / (std::string(GetParam()) + ".values"));
+  ASSERT_FALSE(want.records.empty());
+
+  TempWorkDir dir;
+  TestRun t;
+  useTable(t.run, table.string());
+  t.run.settings.useDefFlag = "Y";
+  DBFHEAD(t.run);
+  const FieldTable& fieldTable = t.run.fieldTable;
+  ASSERT_EQ(fieldTable.fieldCount(), static_cast<int>(want.fields.size()));
+  for (int i = 0; i < fieldTable.fieldCount(); ++i) {
+    const FieldDef& f = fieldTable.fields[i];
+    EXPECT_EQ((std::vector<std::string>{f.fieldName, std::string(1, f.typeLetter),
+                                        std::to_string(f.inputLength),
+                                        std::to_string(f.decimals)}),
+              want.fields[i]);
+  }
+
+  // Every record cut into its trimmed values.
+  platform::BinaryFile file;
+  std::string error;
+  ASSERT_TRUE(file.open(table.string(), &error)) << error;
+  DbfLayout layout;
+  ASSERT_EQ(readDbfLayout(file, &layout), "");
+  ASSERT_EQ(wholeRecords(layout, file.size()), static_cast<int64_t>(want.records.size()));
+  std::vector<std::string> values(fieldTable.fieldCount());
+  std::string record(layout.recordLength, '\0');
+  for (size_t r = 0; r < want.records.size(); ++r) {
+    ASSERT_EQ(file.readAt(layout.headerLength + r * layout.recordLength, record.data(),
+                          layout.recordLength),
+              layout.recordLength);
+    ASSERT_FALSE(dbfRecordDeleted(record));
+    splitDbfRecord(record, fieldTable.fields, values);
+    EXPECT_EQ(values, want.records[r]) << "record " << r + 1;
+  }
+
+  // The staged lines, cut at the field positions, give the reader's values
+  // back: texts as they are, numbers to the places their picture shows.
+  createStagingFile(t.run);
+  DBFREAD(t.run);
+  std::vector<std::string> lines = stagedLines(t.run);
+  ASSERT_EQ(lines.size(), want.records.size());
+  int checked = 0;
+  for (size_t r = 0; r < lines.size(); ++r) {
+    std::string line = padRight(lines[r], kRecordLength);
+    for (int i = 0; i < fieldTable.fieldCount(); ++i) {
+      const FieldDef& f = fieldTable.fields[i];
+      if (f.outputStart - 1 + f.outputLength > kRecordLength) break;
+      std::string shown = line.substr(f.outputStart - 1, f.outputLength);
+      const std::string& value = want.records[r][i];
+      SCOPED_TRACE("record " + std::to_string(r + 1) + " field " + f.fieldName);
+      if (f.typeLetter == 'N') {
+        size_t point = f.picture.find('.');
+        int places = point == std::string::npos
+                         ? 0
+                         : static_cast<int>(f.picture.size() - point - 1);
+        double expected = std::strtod(value.c_str(), nullptr);
+        EXPECT_NEAR(std::strtod(shown.c_str(), nullptr), expected,
+                    0.5 * std::pow(10.0, -places) + 1e-15 * std::fabs(expected))
+            << "'" << shown << "'";
+        EXPECT_EQ(shown.find('%'), std::string::npos);
+      } else {
+        EXPECT_EQ(shown, padRight(value, f.outputLength));
+      }
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, static_cast<int>(lines.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, RealTableTest,
+                         ::testing::Values("nc", "columbus", "eire"));
+
+// --- damaged tables -------------------------------------------------------
+
+// Random damage to a valid table must end in a clean refusal or a normal
+// read, never in a crash or a read outside the file (run it under ASan).
+TEST(DbfDamageTest, MutatedTablesAreRefusedOrReadSafely) {
+  DbfBuilder b;
+  b.field("NAME", 'C', 6).field("AMOUNT", 'N', 7, 2).field("DUE", 'D', 8).field("OK", 'L', 1);
+  b.record({"Ann", "12.5", "19930401", "T"});
+  b.record({"Bob", "-3", "19930402", "F"}, true);
+  b.record({"Cy", "", "", ""});
+  b.record({"Dee", "99999.99", "19931231", "T"});
+  const std::string good = b.bytes();
+  const size_t headerBytes = b.naturalHeaderLength();
+
+  std::mt19937 random(20240501);
+  TempWorkDir dir;
+  int refused = 0, read = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes = good;
+    int damage = 1 + static_cast<int>(random() % 6);
+    for (int d = 0; d < damage; ++d) {
+      unsigned pick = random() % 100;
+      if (bytes.empty()) {
+        bytes = std::string(random() % 64, static_cast<char>(random() % 256));
+      } else if (pick < 70) {
+        // mostly the header and the descriptors
+        bytes[random() % std::min(bytes.size(), headerBytes)] =
+            static_cast<char>(random() % 256);
+      } else if (pick < 90) {
+        bytes[random() % bytes.size()] = static_cast<char>(random() % 256);
+      } else if (pick < 97) {
+        bytes.resize(random() % (bytes.size() + 1));
+      } else {
+        bytes += std::string(random() % 40, static_cast<char>(random() % 256));
+      }
+    }
+    writeFile("T.DBF", bytes);
+    TestRun t;
+    useTable(t.run, "T.DBF");
+    t.run.settings.useDefFlag = round % 2 ? "Y" : "N";
+    createStagingFile(t.run);
+    int status = endStatus([&] {
+      DBFHEAD(t.run);
+      DBFREAD(t.run);
+    });
+    if (status == -1) {
+      ++read;
+      EXPECT_LE(t.run.counters.linesStaged, t.run.counters.recordsRead);
+      EXPECT_EQ(t.run.counters.linesStaged,
+                static_cast<int64_t>(stagedLines(t.run).size()));
+    } else {
+      ++refused;
+      ASSERT_EQ(status, kExitRefused) << "round " << round;
+    }
+    deleteStagingFile(t.run);
+  }
+  // The damage must exercise both ways out.
+  EXPECT_GT(refused, 100);
+  EXPECT_GT(read, 100);
+}
+
+}  // namespace
+}  // namespace folioset

@@ -1,0 +1,172 @@
+// Test helpers for the dBASE III reader: tables written byte by byte, a Run
+// that writes its console into a string, and a temporary working directory.
+#ifndef FOLIOSET_DATAIMPORT_DBASE_TEST_SUPPORT_H_
+#define FOLIOSET_DATAIMPORT_DBASE_TEST_SUPPORT_H_
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "driver/run.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+
+namespace folioset::dbasetest {
+
+struct FieldSpec {
+  std::string name;  // up to 11 bytes; NUL-padded in the descriptor
+  char type = 'C';
+  int length = 1;
+  int decimalByte = 0;  // written as is (32 is a blank)
+};
+
+// A dBASE III table made field by field and record by record. Header values
+// that are left unset are the consistent ones.
+struct DbfBuilder {
+  unsigned char version = 3;
+  std::vector<FieldSpec> fields;
+  std::vector<std::string> records;  // whole records, deletion flag first
+  std::optional<int> headerLength;
+  std::optional<int> recordLength;
+  std::optional<int64_t> recordCount;
+  bool terminator = true;
+  std::string afterTerminator;  // bytes between the terminator and the data
+  bool endMarker = true;        // the 0x1A byte behind the last record
+
+  DbfBuilder& field(std::string name, char type, int length, int decimals = 0) {
+    fields.push_back({std::move(name), type, length, decimals});
+    return *this;
+  }
+  // Values are placed in their fields: numbers right-justified, everything
+  // else left-justified, each filled with blanks to the field length.
+  DbfBuilder& record(const std::vector<std::string>& values, bool deleted = false) {
+    std::string r(1, deleted ? '*' : ' ');
+    for (size_t i = 0; i < fields.size(); ++i) {
+      std::string v = i < values.size() ? values[i] : "";
+      std::string pad(fields[i].length > static_cast<int>(v.size())
+                          ? fields[i].length - v.size()
+                          : 0,
+                      ' ');
+      r += fields[i].type == 'N' ? pad + v : v + pad;
+    }
+    records.push_back(r);
+    return *this;
+  }
+  int naturalRecordLength() const {
+    int n = 1;
+    for (const FieldSpec& f : fields) n += f.length;
+    return n;
+  }
+  int naturalHeaderLength() const {
+    return 32 * (static_cast<int>(fields.size()) + 1) + (terminator ? 1 : 0) +
+           static_cast<int>(afterTerminator.size());
+  }
+  std::string bytes() const {
+    std::string out(32, '\0');
+    out[0] = static_cast<char>(version);
+    out[1] = 93;
+    out[2] = 4;
+    out[3] = 1;
+    auto put = [&out](size_t at, int64_t v, int width) {
+      for (int i = 0; i < width; ++i)
+        out[at + i] = static_cast<char>((static_cast<uint64_t>(v) >> (8 * i)) & 0xFF);
+    };
+    put(4, recordCount.value_or(static_cast<int64_t>(records.size())), 4);
+    put(8, headerLength.value_or(naturalHeaderLength()), 2);
+    put(10, recordLength.value_or(naturalRecordLength()), 2);
+    for (const FieldSpec& f : fields) {
+      std::string d(32, '\0');
+      d.replace(0, std::min<size_t>(11, f.name.size()), f.name.substr(0, 11));
+      d[11] = f.type;
+      d[16] = static_cast<char>(f.length & 0xFF);
+      d[17] = static_cast<char>(f.decimalByte & 0xFF);
+      out += d;
+    }
+    if (terminator) out += '\x0D';
+    out += afterTerminator;
+    for (const std::string& r : records) out += r;
+    if (endMarker) out += '\x1A';
+    return out;
+  }
+};
+
+struct TestRun {
+  std::string out;
+  platform::Console console{&out};
+  platform::ScriptedKeyboard keyboard;
+  platform::FixedClock clock{platform::LocalTime{1993, 4, 1, 9, 30, 0}};
+  Run run{console, keyboard, clock};
+
+  explicit TestRun(std::string keys = "") : keyboard(std::move(keys)) {
+    run.settings.fromKind = "D";
+    run.settings.gapText = "2";
+    run.settings.gapWidth = 2;
+    run.settings.gapString = "  ";
+    run.geometry.columnWidth = 200;
+  }
+};
+
+template <typename Body>
+int endStatus(Body body) {
+  try {
+    body();
+  } catch (const RunEnd& end) {
+    return end.status;
+  }
+  return -1;
+}
+
+class TempWorkDir {
+ public:
+  TempWorkDir() {
+    char pattern[] = "/tmp/dbase_test_XXXXXX";
+    const char* made = mkdtemp(pattern);
+    if (made == nullptr) std::abort();
+    path_ = made;
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(path_);
+  }
+  ~TempWorkDir() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempWorkDir(const TempWorkDir&) = delete;
+  TempWorkDir& operator=(const TempWorkDir&) = delete;
+
+ private:
+  std::filesystem::path path_;
+  std::filesystem::path previous_;
+};
+
+inline std::string fileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in),
+                     std::istreambuf_iterator<char>());
+}
+
+inline void writeFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The names in the working directory, sorted.
+inline std::vector<std::string> directoryNames() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace folioset::dbasetest
+
+#endif  // FOLIOSET_DATAIMPORT_DBASE_TEST_SUPPORT_H_

@@ -1,0 +1,259 @@
+#include "dataimport/def_file.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "options/tokenizer.h"
+#include "platform/text_reader.h"
+#include "staging/column_specs.h"
+#include "util/numform.h"
+#include "util/text_helpers.h"
+
+namespace folioset {
+
+namespace {
+
+// The largest number a field line may hold.
+constexpr int kLargestNumber = 32767;
+
+// Nothing past the widest possible column can ever be printed, so the name
+// line is not built beyond it; a field starting there keeps a position that
+// is still past every column, which keeps later range arithmetic in bounds.
+constexpr size_t kNameLineLimit = 32768;
+constexpr int64_t kPositionLimit = 32768;
+
+const char* const kExplanation[] = {
+    "Definition file (.DEF) must contain one of following in column 1:",
+    "  C = character (double quoted, left-justified)",
+    "  N = numeric (right-justified)",
+    "  L = logical (T or F)",
+    "  D = date (yyyymmdd)",
+    "  ; = comments",
+    "  X = lines in data file to ignore (defaults to X=\"_)",
+    "  Z = delimiter character (defaults to ,)",
+    "For C, N, L, and D record types, must provide three or four other fields",
+    "separated by one or more spaces:",
+    "  (1) length of field on input",
+    "  (2) number of decimal places (if numeric) or just \"0\"",
+    "  (3) length of field on output",
+    "Any fields after these three are treated as comments or field name",
+};
+
+struct DefReader {
+  Run& run;
+  int64_t lineNumber = 0;
+  int64_t errors = 0;
+
+  void report(std::string_view what, std::string_view quoted) {
+    std::string message(what);
+    message += '"';
+    message += quoted;
+    message += "\" in line ";
+    message += numberItem(lineNumber);
+    run.console.writeLine(message);
+    ++errors;
+  }
+
+  // The number in one of the three numeric words; every character that is
+  // not a digit is reported, and so is a number too large for a length.
+  int number(std::string_view word) {
+    if (word == ".") word = "0";
+    bool clean = true;
+    int value = 0;
+    for (char c : word) {
+      if (c >= '0' && c <= '9') {
+        value = std::min(value * 10 + (c - '0'), kLargestNumber + 1);
+      } else {
+        report("Invalid character ", std::string_view(&c, 1));
+        clean = false;
+      }
+    }
+    if (clean && value > kLargestNumber) report("Number too large ", word);
+    return std::min(value, kLargestNumber);
+  }
+
+  void fieldLine(char letter, const TokenList& words) {
+    const int64_t errorsBefore = errors;
+    FieldDef field;
+    field.typeLetter = letter;
+    field.inputLength = number(words.at(2));
+    field.decimals = number(words.at(3));
+    field.outputLength = number(words.at(4));
+    field.fieldName = words.at(0);
+    FieldTable& table = run.fieldTable;
+    if (field.fieldName.empty())
+      field.fieldName = "FIELD_" + INTTEXT(table.fieldCount() + 1);
+    table.totalInputWidth += field.inputLength;
+    if (letter == 'N') {
+      if (fieldPictureValid(field.outputLength, field.decimals)) {
+        field.picture = fieldPicture(field.outputLength, field.decimals);
+      } else if (errors == errorsBefore) {
+        report("No place for the decimal point in numeric field ",
+               field.fieldName);
+      }
+    }
+    table.fields.push_back(std::move(field));
+  }
+
+  void valueLine(char letter, const std::string& line) {
+    FieldDef entry;
+    entry.typeLetter = letter;
+    run.fieldTable.fields.push_back(entry);
+
+    const size_t equals = line.find('=');
+    std::string value =
+        equals == std::string::npos
+            ? std::string()
+            : trimLeadingBlanks(std::string_view(line).substr(equals + 1));
+    // A separator of no characters would leave every field empty.
+    if (equals == std::string::npos || (letter == 'Z' && value.empty())) {
+      run.console.writeLine("Invalid parameter in Def file: ");
+      run.console.writeLine("  " + line);
+      ++errors;
+      return;
+    }
+    if (letter == 'X')
+      run.fieldTable.ignoreValue = value;
+    else
+      run.settings.fieldSeparator = value;
+  }
+};
+
+void appendCapped(std::string& out, std::string_view text) {
+  if (out.size() >= kNameLineLimit) return;
+  out.append(text.substr(0, kNameLineLimit - out.size()));
+}
+
+void appendBlanksCapped(std::string& out, int64_t count) {
+  if (out.size() >= kNameLineLimit || count <= 0) return;
+  out.append(static_cast<size_t>(std::min<int64_t>(
+                 count, static_cast<int64_t>(kNameLineLimit - out.size()))),
+             ' ');
+}
+
+// The width a field takes on a formatted line: a type the formatter does
+// not lay out takes none, however long it is.
+int shownWidth(const FieldDef& field) {
+  if (field.outputLength <= 0) return 0;
+  switch (field.typeLetter) {
+    case 'C':
+    case 'D':
+    case 'L':
+    case 'N':
+      return field.outputLength;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+void READDEF(Run& run) {
+  FieldTable& table = run.fieldTable;
+  table = FieldTable();
+  table.ignoreValue = "\"_";
+
+  const std::string& name = run.settings.defName;
+  platform::TextReader input;
+  std::string error;
+  if (!input.open(name, &error))
+    stopWithMessage(run, "Could not open the field definition file " + name +
+                             ": " + error);
+
+  DefReader reader{run};
+  TokenList words(4);
+  std::string line;
+  while (input.readLine(&line)) {
+    ++reader.lineNumber;
+    tokenize(line, " ", words);
+    const std::string& first = words.at(1);
+    const char letter = first.empty() ? '\0' : upperChar(first[0]);
+    switch (letter) {
+      case 'C':
+      case 'D':
+      case 'L':
+      case 'N':
+        reader.fieldLine(letter, words);
+        break;
+      case 'X':
+      case 'Z':
+        reader.valueLine(letter, line);
+        break;
+      case ';':
+      case 'E':
+      case '\0':
+        break;
+      default:
+        reader.report("Invalid type code ", first);
+        break;
+    }
+  }
+  const std::string readError = input.error();
+  input.close();
+  if (!readError.empty())
+    stopWithMessage(run, "Could not read the field definition file " + name +
+                             ": " + readError);
+
+  if (reader.errors > 0) {
+    for (const char* text : kExplanation) run.console.writeLine(text);
+    endRun(kExitRefused);
+  }
+  buildNameLine(run);
+}
+
+// Entries of width 0 (X and Z lines, fields read but not shown) take neither
+// room nor gap, exactly as on the formatted line, so that the names, the
+// positions of field references and totalOutputWidth all match the data.
+void buildNameLine(Run& run) {
+  FieldTable& table = run.fieldTable;
+  table.values.resize(table.fields.size());
+  std::string& nameLine = table.nameLine;
+  nameLine.clear();
+
+  const std::string& gap = run.settings.gapString;
+  const int count = table.fieldCount();
+  int64_t length = 0;
+  for (int i = 0; i < count; ++i) {
+    FieldDef& field = table.fields[i];
+    field.outputStart = static_cast<int>(std::min(length + 1, kPositionLimit));
+    const int width = shownWidth(field);
+    if (width > 0) {
+      std::string_view name = field.fieldName;
+      const int64_t fill = width - static_cast<int64_t>(name.size());
+      if (field.typeLetter == 'C') {
+        appendCapped(nameLine, name.substr(0, width));
+        appendBlanksCapped(nameLine, fill);
+      } else {
+        appendBlanksCapped(nameLine, fill);
+        appendCapped(nameLine, fill >= 0 ? name : name.substr(name.size() - width));
+      }
+      length += width;
+    }
+    if (field.outputLength > 0 && i != count - 1) {
+      appendCapped(nameLine, gap);
+      length += static_cast<int64_t>(gap.size());
+    }
+  }
+  table.totalOutputWidth = length;
+
+  LabelTable& labels = run.labels;
+  if (!labels.anySet(HEADER)) {
+    labels.lines[HEADER][1] = "L" + nameLine;
+    labels.lines[HEADER][6] = "C ";
+    labels.highestLine[HEADER] = 1;
+  }
+
+  resolveVariableSpecs(run);
+}
+
+void printConversionReport(Run& run) {
+  const FieldTable& table = run.fieldTable;
+  run.console.writeLine("Converting /FROM ASCII using " + run.settings.defName);
+  run.console.writeLine("  Says ASCII-delimited file has" +
+                        numberText(table.fieldCount()) + " fields: " +
+                        numberText(table.totalInputWidth) + " characters in, " +
+                        numberText(table.totalOutputWidth) + " chars out");
+}
+
+}  // namespace folioset

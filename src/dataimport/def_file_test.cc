@@ -1,0 +1,285 @@
+#include "dataimport/def_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dataimport/ascii_test_support.h"
+
+namespace folioset {
+namespace {
+
+using asciitest::DataRun;
+using asciitest::endStatus;
+using asciitest::writeFile;
+
+const char kExplanation[] =
+    "Definition file (.DEF) must contain one of following in column 1:\n"
+    "  C = character (double quoted, left-justified)\n"
+    "  N = numeric (right-justified)\n"
+    "  L = logical (T or F)\n"
+    "  D = date (yyyymmdd)\n"
+    "  ; = comments\n"
+    "  X = lines in data file to ignore (defaults to X=\"_)\n"
+    "  Z = delimiter character (defaults to ,)\n"
+    "For C, N, L, and D record types, must provide three or four other fields\n"
+    "separated by one or more spaces:\n"
+    "  (1) length of field on input\n"
+    "  (2) number of decimal places (if numeric) or just \"0\"\n"
+    "  (3) length of field on output\n"
+    "Any fields after these three are treated as comments or field name\n";
+
+std::string joinLines(const std::vector<std::string>& lines,
+                      const char* end = "\r\n") {
+  std::string text;
+  for (const std::string& line : lines) text += line + end;
+  return text;
+}
+
+// Reads `lines` as the .DEF file of a fresh run.
+struct DefRun : DataRun {
+  explicit DefRun(const std::string& bytes) {
+    writeFile("test.def", bytes);
+    run.settings.defName = "TEST.DEF";
+  }
+  int read() {
+    return endStatus([this] { READDEF(run); });
+  }
+};
+
+TEST(ReadDefTest, TheCustomerListExample) {
+  DataRun t;
+  writeFile("cust.def", joinLines({"; customer list", "Z=;",
+                                   "C 20 0 20 Customer name",
+                                   "N 8 2 10 Balance", "D 8 . 8"}));
+  t.run.settings.defName = "CUST.DEF";  // found whatever its case on disk
+  ASSERT_EQ(endStatus([&] { READDEF(t.run); }), -1) << t.out;
+  EXPECT_EQ(t.out, "");
+
+  const FieldTable& table = t.run.fieldTable;
+  ASSERT_EQ(table.fieldCount(), 4);
+  EXPECT_EQ(table.values.size(), 4u);
+  EXPECT_EQ(t.run.settings.fieldSeparator, ";");
+  const std::string types = {table.fields[0].typeLetter, table.fields[1].typeLetter,
+                             table.fields[2].typeLetter, table.fields[3].typeLetter};
+  EXPECT_EQ(types, "ZCND");
+  EXPECT_EQ(table.fields[0].fieldName, "");
+  EXPECT_EQ(table.fields[1].fieldName, "Customer name");
+  EXPECT_EQ(table.fields[2].fieldName, "Balance");
+  EXPECT_EQ(table.fields[3].fieldName, "FIELD_4");
+  EXPECT_EQ(table.fields[2].picture, "#######.##");
+  EXPECT_EQ(table.fields[3].decimals, 0);
+  EXPECT_EQ(table.totalInputWidth, 36);
+  EXPECT_EQ(table.totalOutputWidth, 42);
+
+  const std::string nameLine =
+      "Customer name       " "  " "   Balance" "  " " FIELD_4";
+  EXPECT_EQ(table.nameLine, nameLine);
+  EXPECT_EQ(table.fields[1].outputStart, 1);
+  EXPECT_EQ(table.fields[2].outputStart, 23);
+  EXPECT_EQ(table.fields[3].outputStart, 35);
+
+  // The name line becomes the column header, with a blank rule below.
+  EXPECT_EQ(t.run.labels.lines[HEADER][1], "L" + nameLine);
+  EXPECT_EQ(t.run.labels.lines[HEADER][6], "C ");
+  EXPECT_EQ(t.run.labels.highestLine[HEADER], 1);
+
+  printConversionReport(t.run);
+  EXPECT_EQ(t.out,
+            "Converting /FROM ASCII using CUST.DEF\n"
+            "  Says ASCII-delimited file has 4 fields:  36 characters in,  42 "
+            "chars out\n");
+}
+
+TEST(ReadDefTest, FieldLines) {
+  struct Case {
+    const char* line;
+    char type;
+    int inputLength, decimals, outputLength;
+    const char* name;
+    const char* picture;
+  };
+  const Case cases[] = {
+      {"c 10 0 10", 'C', 10, 0, 10, "FIELD_1", ""},
+      {"Numeric 8 2 10 Total", 'N', 8, 2, 10, "Total", "#######.##"},
+      {"N 8 . 10", 'N', 8, 0, 10, "FIELD_1", "##########"},
+      {"N 8 2 10 Balance due", 'N', 8, 2, 10, "Balance due", "#######.##"},
+      {"N 3 2 3", 'N', 3, 2, 3, "FIELD_1", ".##"},
+      {"N 25 0 25", 'N', 25, 0, 25, "FIELD_1", "#####################"},
+      {"C 10 0", 'C', 10, 0, 0, "FIELD_1", ""},
+      {"l", 'L', 0, 0, 0, "FIELD_1", ""},
+      {"C 5 0 5 \"Last name\"", 'C', 5, 0, 5, "\"Last name\"", ""},
+      {"   D   8   0   8    Due   date  ", 'D', 8, 0, 8, "Due   date", ""},
+      {"C \"12\" 0 12 Quoted", 'C', 12, 0, 12, "Quoted", ""},
+      {"C\t1 0 1", 'C', 0, 1, 0, "FIELD_1", ""},  // a tab is no separator
+  };
+  for (const Case& c : cases) {
+    DefRun t(joinLines({c.line}));
+    ASSERT_EQ(t.read(), -1) << c.line << "\n" << t.out;
+    ASSERT_EQ(t.run.fieldTable.fieldCount(), 1) << c.line;
+    const FieldDef& f = t.run.fieldTable.fields[0];
+    EXPECT_EQ(f.typeLetter, c.type) << c.line;
+    EXPECT_EQ(f.inputLength, c.inputLength) << c.line;
+    EXPECT_EQ(f.decimals, c.decimals) << c.line;
+    EXPECT_EQ(f.outputLength, c.outputLength) << c.line;
+    EXPECT_EQ(f.fieldName, c.name) << c.line;
+    EXPECT_EQ(f.picture, c.picture) << c.line;
+  }
+}
+
+TEST(ReadDefTest, IgnoredLinesAndValueLinesTakeTheirPlaces) {
+  DefRun t(joinLines({"", "    ", "; comment \"", ";", "E 1 2 3", "\"\" 1 2 3",
+                      "x = ab  ", "C 1 0 1", "z= |", "C 1 0 1"}));
+  ASSERT_EQ(t.read(), -1) << t.out;
+  EXPECT_EQ(t.out, "");
+  const FieldTable& table = t.run.fieldTable;
+  ASSERT_EQ(table.fieldCount(), 4);
+  EXPECT_EQ(table.fields[0].typeLetter, 'X');
+  EXPECT_EQ(table.ignoreValue, "ab  ");  // trailing blanks stay
+  EXPECT_EQ(table.fields[1].fieldName, "FIELD_2");
+  EXPECT_EQ(table.fields[2].typeLetter, 'Z');
+  EXPECT_EQ(t.run.settings.fieldSeparator, "|");
+  EXPECT_EQ(table.fields[3].fieldName, "FIELD_4");
+}
+
+TEST(ReadDefTest, DefaultIgnoreValue) {
+  DefRun t(joinLines({"C 1 0 1"}));
+  ASSERT_EQ(t.read(), -1);
+  EXPECT_EQ(t.run.fieldTable.ignoreValue, "\"_");
+}
+
+TEST(ReadDefTest, ErrorsAreReportedInLineOrderThenExplained) {
+  struct Case {
+    std::vector<std::string> lines;
+    const char* messages;
+  };
+  const Case cases[] = {
+      {{"Q 1 1 1"}, "Invalid type code \"Q\" in line  1 \n"},
+      {{"C 1x 0 10"}, "Invalid character \"x\" in line  1 \n"},
+      {{"C -5 0 10"}, "Invalid character \"-\" in line  1 \n"},
+      {{"C 1 0 1", "Z"}, "Invalid parameter in Def file: \n  Z\n"},
+      {{"X \"_"}, "Invalid parameter in Def file: \n  X \"_\n"},
+      {{"Z=   "}, "Invalid parameter in Def file: \n  Z=   \n"},
+      {{"N 40000 0 5"}, "Number too large \"40000\" in line  1 \n"},
+      {{"C 99999999999999999999 0 1"},
+       "Number too large \"99999999999999999999\" in line  1 \n"},
+      {{"N 10 10 10 Amount"},
+       "No place for the decimal point in numeric field \"Amount\" in line  1 \n"},
+      {{"N 30 2 30"},
+       "No place for the decimal point in numeric field \"FIELD_1\" in line  1 \n"},
+      {{"N 5 2 0"},
+       "No place for the decimal point in numeric field \"FIELD_1\" in line  1 \n"},
+      {{"; fine", "C 1a b 1", "Q", "C 1 0 1", "Z", "qq 1"},
+       "Invalid character \"a\" in line  2 \n"
+       "Invalid character \"b\" in line  2 \n"
+       "Invalid type code \"Q\" in line  3 \n"
+       "Invalid parameter in Def file: \n"
+       "  Z\n"
+       "Invalid type code \"qq\" in line  6 \n"},
+  };
+  for (const Case& c : cases) {
+    DefRun t(joinLines(c.lines));
+    EXPECT_EQ(t.read(), 1) << c.lines[0];
+    EXPECT_EQ(t.out, c.messages + std::string(kExplanation)) << c.lines[0];
+  }
+}
+
+TEST(ReadDefTest, AnyLineEndGivesTheSameTable) {
+  const std::vector<std::string> lines = {"C 2 0 2 Alpha", "N 3 1 4 Beta"};
+  const std::string files[] = {
+      joinLines(lines, "\r\n"),
+      joinLines(lines, "\r"),
+      joinLines(lines, "\n"),
+      "C 2 0 2 Alpha\nN 3 1 4 Beta",  // no end after the last line
+      joinLines(lines) + "\x1aQ junk after the end of file\r\n",
+  };
+  for (const std::string& bytes : files) {
+    DefRun t(bytes);
+    ASSERT_EQ(t.read(), -1) << t.out;
+    const FieldTable& table = t.run.fieldTable;
+    ASSERT_EQ(table.fieldCount(), 2);
+    EXPECT_EQ(table.fields[0].fieldName, "Alpha");
+    EXPECT_EQ(table.fields[1].fieldName, "Beta");
+    EXPECT_EQ(table.nameLine, "Al  Beta");
+  }
+}
+
+TEST(ReadDefTest, TenThousandFields) {
+  std::string bytes;
+  for (int i = 0; i < 10000; ++i) bytes += "C 1 0 1\r\n";
+  DefRun t(bytes);
+  ASSERT_EQ(t.read(), -1);
+  const FieldTable& table = t.run.fieldTable;
+  ASSERT_EQ(table.fieldCount(), 10000);
+  EXPECT_EQ(table.fields.back().fieldName, "FIELD_10000");
+  EXPECT_EQ(table.fields.back().outputStart, 1 + 9999 * 3);
+  EXPECT_EQ(table.totalInputWidth, 10000);
+  EXPECT_EQ(table.totalOutputWidth, 10000 + 9999 * 2);
+  EXPECT_EQ(table.nameLine.size(), static_cast<size_t>(10000 + 9999 * 2));
+}
+
+TEST(NameLineTest, HiddenEntriesTakeNeitherRoomNorGap) {
+  struct Case {
+    std::vector<std::string> lines;
+    const char* nameLine;
+    std::vector<int> starts;
+    int totalOutputWidth;
+  };
+  const Case cases[] = {
+      {{"C 3 0 3 A", "C 3 0 0 B", "N 3 0 3 C"}, "A      C", {1, 6, 6}, 8},
+      {{"Z=;", "C 3 0 3 A", "X=\"#"}, "A    ", {1, 1, 6}, 5},
+      {{"C 3 0 4 Customer", "N 3 0 3 Amount"}, "Cust  unt", {1, 7}, 9},
+      {{"D 8 0 10 Due"}, "       Due", {1}, 10},
+  };
+  for (const Case& c : cases) {
+    DefRun t(joinLines(c.lines));
+    ASSERT_EQ(t.read(), -1) << t.out;
+    const FieldTable& table = t.run.fieldTable;
+    EXPECT_EQ(table.nameLine, c.nameLine) << c.lines[0];
+    ASSERT_EQ(table.fieldCount(), static_cast<int>(c.starts.size()));
+    for (size_t i = 0; i < c.starts.size(); ++i)
+      EXPECT_EQ(table.fields[i].outputStart, c.starts[i]) << c.lines[0] << " " << i;
+    EXPECT_EQ(table.totalOutputWidth, c.totalOutputWidth) << c.lines[0];
+  }
+}
+
+TEST(NameLineTest, UserHeaderIsKept) {
+  DefRun t(joinLines({"C 3 0 3 A"}));
+  t.run.labels.lines[HEADER][2] = "RMy header";
+  t.run.labels.highestLine[HEADER] = 2;
+  ASSERT_EQ(t.read(), -1);
+  EXPECT_EQ(t.run.labels.lines[HEADER][1], "");
+  EXPECT_EQ(t.run.labels.lines[HEADER][2], "RMy header");
+  EXPECT_EQ(t.run.labels.lines[HEADER][6], "");
+  EXPECT_EQ(t.run.labels.highestLine[HEADER], 2);
+}
+
+TEST(NameLineTest, FieldReferencesGetTheColumnsOfTheFormattedLine) {
+  DefRun t(joinLines({"Z=;", "C 20 0 20 Customer name", "N 8 2 10 Balance",
+                      "C 2 0 0 Hidden", "D 8 . 8"}));
+  ColumnSpecTable& specs = t.run.columnSpecs;
+  specs.lists[SUM][0] = {-3, -3};    // V3
+  specs.lists[BREAK][0] = {-5, -5};  // V5, behind a hidden field
+  ASSERT_EQ(t.read(), -1) << t.out;
+  EXPECT_EQ(specs.lists[SUM][0].begin, 23);
+  EXPECT_EQ(specs.lists[SUM][0].second, 32);
+  EXPECT_EQ(specs.sumPicture[0], "#######.##");
+  EXPECT_EQ(specs.lists[BREAK][0].begin, 35);
+  EXPECT_EQ(specs.lists[BREAK][0].second, 42);
+}
+
+TEST(NameLineTest, TableFieldsOfOtherTypesTakeOnlyTheirGap) {
+  DataRun t;
+  FieldDef memoLike = asciitest::field('C', 4, 4, 0, "Other");
+  memoLike.typeLetter = 'F';
+  t.setFields({asciitest::field('C', 2, 2, 0, "AB"), memoLike,
+               asciitest::field('N', 3, 3, 0, "CD")});
+  buildNameLine(t.run);
+  EXPECT_EQ(t.run.fieldTable.nameLine, "AB     CD");
+  EXPECT_EQ(t.run.fieldTable.fields[2].outputStart, 7);
+  EXPECT_EQ(t.run.fieldTable.totalOutputWidth, 9);
+}
+
+}  // namespace
+}  // namespace folioset

@@ -1,0 +1,105 @@
+#include "dataimport/record_format.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "staging/stage_line.h"
+#include "staging/staging_store.h"
+#include "util/numform.h"
+#include "util/text_value.h"
+
+namespace folioset {
+
+namespace {
+
+// Only the first kRecordLength characters of a line are ever staged, so the
+// line is built no further; its full length is counted all the same.
+class LineBuilder {
+ public:
+  void clear() {
+    text_.clear();
+    length_ = 0;
+  }
+  void append(std::string_view piece) {
+    length_ += static_cast<int64_t>(piece.size());
+    if (text_.size() < kLimit)
+      text_.append(piece.substr(0, kLimit - text_.size()));
+  }
+  void appendBlanks(int64_t count) {
+    if (count <= 0) return;
+    length_ += count;
+    if (text_.size() < kLimit)
+      text_.append(static_cast<size_t>(std::min<int64_t>(
+                       count, static_cast<int64_t>(kLimit - text_.size()))),
+                   ' ');
+  }
+  const std::string& text() const { return text_; }
+  int64_t length() const { return length_; }
+
+ private:
+  static constexpr size_t kLimit = kRecordLength;
+  std::string text_;
+  int64_t length_ = 0;
+};
+
+}  // namespace
+
+void FMTFIELD(Run& run, int i) {
+  FieldTable& table = run.fieldTable;
+  if (i < 1 || i > table.fieldCount()) return;
+  if (table.values.size() < table.fields.size())
+    table.values.resize(table.fields.size());
+  const FieldDef& field = table.fields[i - 1];
+  // A numeric field of no width has nothing to format into.
+  if (field.picture.empty()) return;
+  std::string& value = table.values[i - 1];
+  NUMFORM(field.picture, textValue(value), value);
+}
+
+void FMTREC(Run& run) {
+  static LineBuilder line;
+  line.clear();
+  const FieldTable& table = run.fieldTable;
+  const int count = table.fieldCount();
+  const int valueCount = static_cast<int>(table.values.size());
+  for (int i = 0; i < count; ++i) {
+    const FieldDef& field = table.fields[i];
+    const int width = field.outputLength;
+    if (width <= 0) continue;
+    std::string_view value;
+    if (i < valueCount) value = table.values[i];
+
+    switch (field.typeLetter) {
+      case 'C':
+      case 'D':
+      case 'L': {
+        const std::string_view shown = value.substr(0, width);
+        line.append(shown);
+        line.appendBlanks(width - static_cast<int64_t>(shown.size()));
+        break;
+      }
+      case 'N': {
+        const size_t end = value.find_last_not_of(' ');
+        value = end == std::string_view::npos ? std::string_view()
+                                              : value.substr(0, end + 1);
+        if (value.size() >= static_cast<size_t>(width)) {
+          line.append(value.substr(value.size() - width));
+        } else {
+          line.appendBlanks(width - static_cast<int64_t>(value.size()));
+          line.append(value);
+        }
+        break;
+      }
+      default:
+        break;
+    }
+    if (i != count - 1) line.append(run.settings.gapString);
+  }
+
+  if (line.length() > run.geometry.columnWidth) ++run.counters.linesTruncated;
+  setStageBuffer(run, line.text());
+  stageLine(run, 'N');
+}
+
+}  // namespace folioset

@@ -1,0 +1,157 @@
+#include "dataimport/record_format.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dataimport/ascii_test_support.h"
+
+namespace folioset {
+namespace {
+
+using asciitest::DataRun;
+using asciitest::field;
+
+TEST(FormatFieldTest, ValueTextThroughTheFieldPicture) {
+  struct Case {
+    const char* text;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"1234.5", " 1234.50"},
+      {"-3", "   -3.00"},
+      {"12.50", "   12.50"},
+      {"1 234", " 1234.00"},  // blanks inside a number are ignored
+      {"1,234", "    1.00"},  // reading stops at the comma
+      {"1.5E2", "  150.00"},
+      {"", "    0.00"},
+      {"NA", "    0.00"},
+      {"nan", "    0.00"},
+      {"-0", "    0.00"},  // a negative zero shows no sign
+      {"&O17", "   15.00"},
+      {"&17", "   15.00"},
+      {"&hff", "  255.00"},
+      {"&HFFFFFFFFFFFF", "% 2814.75D+11"},
+      {"0.125", "    0.13"},
+  };
+  DataRun t;
+  t.setFields({field('N', 8, 8, 2)});
+  for (const Case& c : cases) {
+    t.run.fieldTable.values[0] = c.text;
+    FMTFIELD(t.run, 1);
+    EXPECT_EQ(t.run.fieldTable.values[0], c.shown) << "text '" << c.text << "'";
+  }
+}
+
+TEST(FormatFieldTest, NumbersBeyondTheRealRangeAreMarkedAsOverflow) {
+  DataRun t;
+  t.setFields({field('N', 8, 8, 2)});
+  for (const char* text : {"1e400", "-1e400"}) {
+    t.run.fieldTable.values[0] = text;
+    FMTFIELD(t.run, 1);
+    const std::string& shown = t.run.fieldTable.values[0];
+    ASSERT_FALSE(shown.empty()) << text;
+    EXPECT_EQ(shown[0], '%') << text << " gave '" << shown << "'";
+  }
+}
+
+TEST(FormatFieldTest, FieldWithoutPictureKeepsItsText) {
+  // A numeric table field of length 0 has no picture and is never shown.
+  DataRun t;
+  t.setFields({field('N', 0, 0)});
+  t.run.fieldTable.values[0] = "12";
+  FMTFIELD(t.run, 1);
+  EXPECT_EQ(t.run.fieldTable.values[0], "12");
+}
+
+struct LayoutCase {
+  const char* what;
+  std::vector<FieldDef> fields;
+  std::vector<std::string> values;
+  std::string line;
+};
+
+TEST(FormatRecordTest, LaysOutTheShownFieldsWithTheGap) {
+  FieldDef other = field('C', 3, 4);
+  other.typeLetter = 'M';
+  const LayoutCase cases[] = {
+      {"the worked example",
+       {field('C', 10, 10), field('N', 8, 8, 2), field('D', 8, 8)},
+       {"Smith", " 1234.50", "19930401"},
+       "Smith        1234.50  19930401"},
+      {"a long character value keeps its first characters",
+       {field('C', 10, 4), field('L', 1, 1)},
+       {"Smithers", "T"},
+       "Smit  T"},
+      {"a long numeric text keeps its last characters",
+       {field('N', 5, 5), field('C', 1, 1)},
+       {"%1234567", "x"},
+       "34567  x"},
+      {"trailing blanks of a number are dropped before aligning",
+       {field('N', 5, 6)},
+       {"12   "},
+       "    12"},
+      {"a number never formatted shows as blanks",
+       {field('N', 0, 5), field('C', 1, 1)},
+       {"", "x"},
+       "       x"},
+      {"a field of width 0 leaves no trace, not even a gap",
+       {field('C', 3, 3), field('C', 3, 0), field('C', 3, 3)},
+       {"abc", "zzz", "def"},
+       "abc  def"},
+      {"the last shown field keeps its gap when the last entries are hidden",
+       {field('C', 3, 3), field('Z', 0, 0)},
+       {"abc", ""},
+       "abc  |"},
+      {"an unknown type letter gives only its gap",
+       {field('C', 1, 1), other, field('C', 1, 1)},
+       {"a", "zzz", "b"},
+       "a    b"},
+  };
+  for (const LayoutCase& c : cases) {
+    DataRun t;
+    t.setFields(c.fields);
+    t.run.fieldTable.values = c.values;
+    FMTREC(t.run);
+    std::string expected = c.line;
+    // A '|' marks where trailing blanks end, which the staged record
+    // cannot tell from its own padding.
+    const bool marked = !expected.empty() && expected.back() == '|';
+    if (marked) expected.pop_back();
+    EXPECT_EQ(t.run.stageBuffer.substr(0, expected.size()), expected) << c.what;
+    EXPECT_EQ(t.run.stageBuffer.size(), 200u) << c.what;
+    EXPECT_EQ(t.run.stageBuffer.find_first_not_of(' ', expected.size()),
+              std::string::npos)
+        << c.what;
+    EXPECT_EQ(t.run.counters.linesStaged, 1) << c.what;
+  }
+}
+
+TEST(FormatRecordTest, TruncationIsCountedAgainstTheColumnWidth) {
+  DataRun t;
+  t.setFields({field('C', 5, 5), field('C', 5, 5)});  // 12 characters
+  t.run.fieldTable.values = {"a", "b"};
+  t.run.geometry.columnWidth = 12;
+  FMTREC(t.run);
+  EXPECT_EQ(t.run.counters.linesTruncated, 0);
+  t.run.geometry.columnWidth = 11;
+  FMTREC(t.run);
+  EXPECT_EQ(t.run.counters.linesTruncated, 1);
+  EXPECT_EQ(t.staged(), (std::vector<std::string>{"a      b", "a      b"}));
+}
+
+TEST(FormatRecordTest, LongLineIsStagedAsItsFirst200Characters) {
+  DataRun t;
+  t.setFields({field('C', 150, 150), field('C', 100, 100)});
+  t.run.fieldTable.values = {std::string(150, 'a'), std::string(100, 'b')};
+  t.run.geometry.columnWidth = 38;
+  FMTREC(t.run);
+  EXPECT_EQ(t.run.counters.linesTruncated, 1);
+  const std::vector<std::string> staged = t.staged();
+  ASSERT_EQ(staged.size(), 1u);
+  EXPECT_EQ(staged[0], std::string(150, 'a') + "  " + std::string(48, 'b'));
+}
+
+}  // namespace
+}  // namespace folioset

@@ -1,0 +1,124 @@
+#include "options/help.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "options/options_test_support.h"
+
+namespace folioset {
+namespace {
+
+using optionstest::endStatus;
+using optionstest::helpBanner;
+
+// Hands out whole keys (a special key is two characters) and counts how
+// often the waiting keys were discarded.
+class KeyList : public platform::Keyboard {
+ public:
+  explicit KeyList(std::vector<std::string> keys) : keys_(std::move(keys)) {}
+  std::string poll() override {
+    return next_ < keys_.size() ? keys_[next_++] : "";
+  }
+  std::string wait() override { return poll(); }
+  void discardWaiting() override { ++discards; }
+  int discards = 0;
+
+ private:
+  std::vector<std::string> keys_;
+  size_t next_ = 0;
+};
+
+struct HelpRun {
+  explicit HelpRun(std::vector<std::string> keys) : keyboard(std::move(keys)) {}
+  std::string out;
+  platform::Console console{&out};
+  KeyList keyboard;
+  platform::FixedClock clock{platform::LocalTime{2024, 3, 5, 14, 7, 9}};
+  Run run{console, keyboard, clock};
+};
+
+const std::string kPrompt =
+    "options continue -- press any key, Esc to abort\n";
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos;
+       start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  return lines;
+}
+
+TEST(HelpTest, FourScreensWithAPromptBetweenEach) {
+  HelpRun h({"a", std::string("\0H", 2), "b"});
+  EXPECT_EQ(endStatus([&] { showHelp(h.run, 1); }), 1);
+  EXPECT_EQ(h.keyboard.discards, 3);
+
+  std::vector<std::string> lines = linesOf(h.out);
+  ASSERT_EQ(lines.size(), 22u + 1 + 18 + 1 + 21 + 1 + 20);
+  EXPECT_EQ(lines[0] + "\n", helpBanner());
+  EXPECT_EQ(lines[1],
+            "  FOLIOSET infile outfile [ /OVERWRITE | /-OVERWRITE | /OVERASK ]");
+  EXPECT_EQ(lines[3], "    [ /LINES=n ] [ /WIDTH=n ] [ /EJECT | /-EJECT ] ");
+  EXPECT_EQ(lines[6],
+            "    [ /{ TITLE | HEADER | FOOTER }[ R | C | L ][ 1 to 5]=\"text\" ]");
+  EXPECT_EQ(lines[21],
+            "  /-EJECT    says to not add a page eject after each page.  "
+            "Default: /-EJECT");
+  EXPECT_EQ(lines[22] + "\n", kPrompt);
+  EXPECT_EQ(lines[23],
+            "  /COLUMNS=n indicates how many columns to put on each page.  "
+            "Default: 2");
+  EXPECT_EQ(lines[34], "    quotes.  Default: \" | \"");
+  EXPECT_EQ(lines[41] + "\n", kPrompt);
+  EXPECT_EQ(lines[42],
+            "  /{text_type}[alignment][number]=\"text\" indicates what the "
+            "TITLEs (top of each");
+  EXPECT_EQ(lines[51],
+            "    The only label with a default is: /TITLE1C=\"Page ^B\".");
+  EXPECT_EQ(lines[63] + "\n", kPrompt);
+  EXPECT_EQ(lines[64],
+            "  /SKIP indicates that invalid records are to be skipped; "
+            "otherwise the ");
+  EXPECT_EQ(lines.back(),
+            "  /? or HELP or /HELP  gives you this syntactical help");
+}
+
+TEST(HelpTest, EndOfInputContinuesAndTheStatusIsTheCallers) {
+  HelpRun h({});
+  EXPECT_EQ(endStatus([&] { showHelp(h.run, 0); }), 0);
+  EXPECT_NE(h.out.find("  /? or HELP or /HELP  gives you this syntactical "
+                       "help\n"),
+            std::string::npos);
+}
+
+TEST(HelpTest, EscAtTheFirstPauseLeavesScreenOneOnly) {
+  HelpRun h({"\x1b", "x"});
+  EXPECT_EQ(endStatus([&] { showHelp(h.run, 0); }), kExitEscape);
+  std::vector<std::string> lines = linesOf(h.out);
+  ASSERT_EQ(lines.size(), 24u);
+  EXPECT_EQ(lines[22] + "\n", kPrompt);
+  EXPECT_EQ(lines[23], "Escape pressed.  Aborting...");
+  EXPECT_EQ(h.out.find("/COLUMNS=n indicates"), std::string::npos);
+}
+
+TEST(HelpTest, EscAtALaterPauseStopsThere) {
+  HelpRun h({"k", "\x1b"});
+  EXPECT_EQ(endStatus([&] { showHelp(h.run, 1); }), kExitEscape);
+  std::vector<std::string> lines = linesOf(h.out);
+  ASSERT_EQ(lines.size(), 22u + 1 + 18 + 1 + 1);
+  EXPECT_EQ(lines.back(), "Escape pressed.  Aborting...");
+}
+
+TEST(PausePromptTest, ReturnsOnAnyKeyButEsc) {
+  HelpRun h({std::string("\x1b[", 2), "x"});
+  // A special key that begins with the escape character is no Esc.
+  EXPECT_EQ(endStatus([&] { pausePrompt(h.run, "more", "N"); }), -1);
+  EXPECT_EQ(h.out, "more -- press any key, Esc to abort\n");
+  EXPECT_EQ(h.keyboard.discards, 1);
+}
+
+}  // namespace
+}  // namespace folioset

@@ -1,0 +1,320 @@
+#include "options/validate.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "options/options_test_support.h"
+
+namespace folioset {
+namespace {
+
+namespace fs = std::filesystem;
+using optionstest::endStatus;
+using optionstest::fileBytes;
+using optionstest::helpBanner;
+using optionstest::TempWorkDir;
+using optionstest::TestRun;
+using optionstest::writeFile;
+
+const char kNamesOk[] =
+    "Input file name:         IN.TXT\n"
+    "Output file name:        OUT.TXT\n";
+const char kDefaultReport[] =
+    "Settings:\n"
+    "  /DELIM=\" | \"      /SETUP=\"\"    /RESET=\"\"\n"
+    "  /COLUMNS=2   /LINES=60   /WIDTH=80\n";
+
+// Validation in a fresh directory that holds IN.TXT; `change` adjusts the
+// settings first.
+struct Validated {
+  TempWorkDir dir;
+  TestRun t;
+  int status = 0;
+  std::string beforeHelp() const {
+    size_t at = t.out.find(helpBanner());
+    return at == std::string::npos ? t.out : t.out.substr(0, at);
+  }
+  bool helpShown() const {
+    return t.out.find(helpBanner()) != std::string::npos;
+  }
+};
+
+std::unique_ptr<Validated> validate(
+    const std::function<void(Settings&)>& change) {
+  auto v = std::make_unique<Validated>();
+  writeFile("IN.TXT", "line\r\n");
+  Settings& s = v->t.run.settings;
+  s.inputName = "IN.TXT";
+  s.outputName = "OUT.TXT";
+  change(s);
+  v->status = endStatus([&] { validateSettings(v->t.run); });
+  return v;
+}
+
+TEST(ValidateTest, DefaultsPassAndReportTheSettings) {
+  auto v = validate([](Settings&) {});
+  ASSERT_EQ(v->status, -1) << v->t.out;
+  EXPECT_EQ(v->t.out, std::string(kNamesOk) + kDefaultReport);
+  const Settings& s = v->t.run.settings;
+  EXPECT_EQ(s.gapWidth, 2);
+  EXPECT_EQ(s.gapString, "  ");
+  EXPECT_EQ(s.indentText, "0");
+  EXPECT_EQ(s.defName, "IN.DEF");
+  EXPECT_EQ(s.fromKind, "F");
+}
+
+TEST(ValidateTest, FileNameChecksComeFirst) {
+  auto v = validate([](Settings& s) { s.inputName.clear(); });
+  EXPECT_EQ(v->status, kExitRefused);
+  EXPECT_EQ(v->beforeHelp(), "Input file name is required.\n");
+  EXPECT_TRUE(v->helpShown());
+
+  v = validate([](Settings& s) { s.inputName = "NOFILE.TXT"; });
+  EXPECT_EQ(v->status, kExitRefused);
+  EXPECT_EQ(v->beforeHelp(),
+            "Input file name:         NOFILE.TXT\n"
+            "Could not find NOFILE.TXT\n");
+  EXPECT_TRUE(v->helpShown());
+
+  v = validate([](Settings& s) { s.outputName.clear(); });
+  EXPECT_EQ(v->status, kExitRefused);
+  EXPECT_EQ(v->beforeHelp(),
+            "Input file name:         IN.TXT\n"
+            "Output file name is required.\n");
+  EXPECT_TRUE(v->helpShown());
+}
+
+TEST(ValidateTest, InputIsFoundByItsTypedNameWhateverTheCase) {
+  auto v = validate([](Settings& s) {
+    fs::rename("IN.TXT", "in.txt");
+    s.inputTyped = "In.Txt";
+  });
+  EXPECT_EQ(v->status, -1) << v->t.out;
+}
+
+TEST(ValidateTest, ADirectoryIsNotAnInputFile) {
+  auto v = validate([](Settings& s) {
+    fs::create_directory("SUB");
+    s.inputName = "SUB";
+  });
+  EXPECT_EQ(v->status, kExitRefused);
+  EXPECT_EQ(v->beforeHelp(),
+            "Input file name:         SUB\n"
+            "Could not find SUB\n");
+}
+
+TEST(ValidateTest, AsciiInputNeedsItsDefFile) {
+  auto v = validate([](Settings& s) {
+    s.fromKind = "A";
+    s.wrapMode = "Y";
+  });
+  EXPECT_EQ(v->status, kExitRefused);
+  EXPECT_EQ(v->beforeHelp(),
+            std::string(kNamesOk) +
+                "Could not find the field definition file IN.DEF\n");
+  EXPECT_TRUE(v->helpShown());
+}
+
+struct NumericCase {
+  std::function<void(Settings&)> change;
+  std::string refusal;  // "" when accepted
+};
+
+TEST(ValidateTest, NumericOptionsAreCheckedInOrder) {
+  const std::string columns =
+      "Invalid /COLUMNS= specification.  Must be numeric.\n";
+  const std::string width = "Invalid /WIDTH= specification.  Must be numeric.\n";
+  const std::string lines = "Invalid /LINES= specification.  Must be numeric.\n";
+  const std::string indent =
+      "Invalid /INDENT= specification.  Must be numeric.\n";
+  const std::string gap = "Invalid /GAP=n specification.  n must be 1 to 20.\n";
+  auto set = [](std::string Settings::*field, const char* value) {
+    return [field, value](Settings& s) { s.*field = value; };
+  };
+  const NumericCase cases[] = {
+      {set(&Settings::columnsText, "0"), columns},
+      {set(&Settings::columnsText, "x"), columns},
+      {set(&Settings::columnsText, "3abc"), ""},
+      {set(&Settings::widthText, "0"), width},
+      {set(&Settings::widthText, "wide"), width},
+      {set(&Settings::linesText, ""), lines},
+      {set(&Settings::indentText, "0"), ""},
+      {set(&Settings::indentText, "00"), indent},
+      {set(&Settings::indentText, "x"), indent},
+      {set(&Settings::gapText, "0"), ""},
+      {set(&Settings::gapText, "20"), ""},
+      {set(&Settings::gapText, "1"), ""},
+      {set(&Settings::gapText, "21"), gap},
+      {set(&Settings::gapText, "0.5"), gap},
+      {set(&Settings::gapText, "-1"), gap},
+      {set(&Settings::gapText, "00"), gap},
+      // The first failing check decides.
+      {[](Settings& s) {
+         s.columnsText = "0";
+         s.widthText = "0";
+         s.gapText = "99";
+       },
+       columns},
+      {[](Settings& s) {
+         s.linesText = "0";
+         s.indentText = "y";
+       },
+       lines},
+      {[](Settings& s) {
+         s.indentText = "y";
+         s.gapText = "99";
+       },
+       indent},
+  };
+  int row = 0;
+  for (const NumericCase& c : cases) {
+    auto v = validate(c.change);
+    if (c.refusal.empty()) {
+      EXPECT_EQ(v->status, -1) << row << "\n" << v->t.out;
+    } else {
+      EXPECT_EQ(v->status, kExitRefused) << row;
+      EXPECT_EQ(v->beforeHelp(), kNamesOk + c.refusal) << row;
+      EXPECT_TRUE(v->helpShown()) << row;
+    }
+    ++row;
+  }
+}
+
+TEST(ValidateTest, GeometryValuesTheLayoutCannotUseAreRefused) {
+  const std::pair<std::function<void(Settings&)>, std::string> cases[] = {
+      {[](Settings& s) { s.columnsText = "-2"; },
+       "Invalid /COLUMNS= specification.  Must not be negative.\n"},
+      {[](Settings& s) { s.columnsText = "0.4"; },
+       "Invalid /COLUMNS= specification.  Must be at least 1.\n"},
+      {[](Settings& s) { s.columnsText = "40000"; },
+       "Invalid /COLUMNS= specification.  Must not be above 32767.\n"},
+      {[](Settings& s) { s.widthText = "-80"; },
+       "Invalid /WIDTH= specification.  Must not be negative.\n"},
+      {[](Settings& s) { s.widthText = "1E9"; },
+       "Invalid /WIDTH= specification.  Must not be above 32767.\n"},
+      {[](Settings& s) { s.linesText = "-1"; },
+       "Invalid /LINES= specification.  Must not be negative.\n"},
+      {[](Settings& s) { s.linesText = "3000000000"; },
+       "Invalid /LINES= specification.  Must not be above 2147483647.\n"},
+      {[](Settings& s) {
+         s.indentText = "-3";
+         s.wrapMode = "Y";
+       },
+       "Invalid /INDENT= specification.  Must not be negative.\n"},
+      {[](Settings& s) {
+         s.indentText = "99999";
+         s.wrapMode = "Y";
+       },
+       "Invalid /INDENT= specification.  Must not be above 32767.\n"},
+      // Without /WRAP the indent is not used, so it is not refused.
+      {[](Settings& s) { s.indentText = "-3"; }, ""},
+      {[](Settings& s) { s.columnsText = "32767"; }, ""},
+      {[](Settings& s) { s.linesText = "2147483647"; }, ""},
+  };
+  for (const auto& [change, refusal] : cases) {
+    auto v = validate(change);
+    if (refusal.empty()) {
+      EXPECT_EQ(v->status, -1) << v->t.out;
+    } else {
+      EXPECT_EQ(v->status, kExitRefused) << refusal;
+      EXPECT_EQ(v->beforeHelp(), kNamesOk + refusal);
+      EXPECT_TRUE(v->helpShown()) << refusal;
+    }
+  }
+}
+
+TEST(ValidateTest, GapBecomesBlanksAndIndentCountsOnlyWhenWrapping) {
+  const std::pair<const char*, int> gaps[] = {
+      {"0", 0}, {"2.5", 2}, {"3.5", 4}, {"20", 20}, {"1", 1}};
+  for (const auto& [text, width] : gaps) {
+    auto v = validate([text = text](Settings& s) { s.gapText = text; });
+    ASSERT_EQ(v->status, -1) << text << v->t.out;
+    EXPECT_EQ(v->t.run.settings.gapWidth, width) << text;
+    EXPECT_EQ(v->t.run.settings.gapString, std::string(width, ' ')) << text;
+  }
+  auto v = validate([](Settings& s) { s.indentText = "5"; });
+  EXPECT_EQ(v->t.run.settings.indentText, "0");
+  v = validate([](Settings& s) {
+    s.indentText = "5";
+    s.wrapMode = "R";
+  });
+  EXPECT_EQ(v->t.run.settings.indentText, "0");
+  v = validate([](Settings& s) {
+    s.indentText = "5";
+    s.wrapMode = "Y";
+  });
+  EXPECT_EQ(v->t.run.settings.indentText, "5");
+}
+
+TEST(ValidateTest, OutputRemovedByThePolicyStaysRemovedAfterALaterRefusal) {
+  auto v = validate([](Settings& s) {
+    writeFile("OUT.TXT", "old");
+    s.overwriteMode = "O";
+    s.linesText = "none";
+  });
+  EXPECT_EQ(v->status, kExitRefused);
+  EXPECT_EQ(v->beforeHelp(),
+            std::string(kNamesOk) +
+                "Invalid /LINES= specification.  Must be numeric.\n");
+  EXPECT_FALSE(fs::exists(v->dir.path() / "OUT.TXT"));
+}
+
+TEST(ValidateTest, ReportShowsTypedValuesAndCodesAreDecodedAfterIt) {
+  auto v = validate([](Settings& s) {
+    s.columnDelimiter = "";
+    s.setupString = "/027E";
+    s.resetString = "/012";
+    s.columnsText = "3abc";
+    s.linesText = "66";
+    s.widthText = "1E2";
+    s.sumText = "C10-15";
+  });
+  ASSERT_EQ(v->status, -1) << v->t.out;
+  EXPECT_EQ(v->t.out, std::string(kNamesOk) +
+                          "Settings:\n"
+                          "  /DELIM=\"\"      /SETUP=\"/027E\"    "
+                          "/RESET=\"/012\"\n"
+                          "  /COLUMNS=3abc   /LINES=66   /WIDTH=1E2\n"
+                          "  /SUM=C10-15   /PRINT=   /BREAK=\n");
+  EXPECT_EQ(v->t.run.settings.setupString, "\x1b" "E");
+  EXPECT_EQ(v->t.run.settings.resetString, "\f");
+}
+
+TEST(ValidateTest, DataInputNeverWraps) {
+  auto v = validate([](Settings& s) {
+    writeFile("IN.DEF", "");
+    s.fromKind = "A";
+    s.wrapMode = "Y";
+    s.columnsText = "0";
+  });
+  EXPECT_EQ(v->status, kExitRefused);
+  EXPECT_EQ(v->t.run.settings.wrapMode, "N");
+  EXPECT_EQ(v->t.run.settings.defName, "IN.DEF");
+}
+
+TEST(DecodePrinterCodesTest, SlashAndThreeDigitsBecomeOneCharacter) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"/027E/0270", std::string("\x1b" "E\x1b" "0")},
+      {"/012", "\f"},
+      {"/02", "/02"},
+      {"/27", "/27"},
+      {"abc/", "abc/"},
+      {"/", "/"},
+      {"", ""},
+      {"//027", "/\x1b"},
+      {"/047027", "/027"},
+      {"/000x", std::string("\0x", 2)},
+      {"/255", "\xff"},
+      {"/256/999", "/256/999"},
+      {"/2561", "/2561"},
+      {"a/b/065c", "a/bAc"},
+      {"/12a", "/12a"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(decodePrinterCodes(in), out) << in;
+}
+
+}  // namespace
+}  // namespace folioset

@@ -1,0 +1,285 @@
+#include "util/numform.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "util/text_value.h"
+
+namespace folioset {
+namespace {
+
+struct Case {
+  std::string picture;
+  double value;
+  std::string expected;
+};
+
+void expectForms(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    EXPECT_EQ(NUMFORM(c.picture, c.value), c.expected)
+        << "'" << c.picture << "' with " << c.value;
+  }
+}
+
+TEST(Numform, FittingNumbers) {
+  expectForms({
+      {"#####.##", 1234.5, " 1234.50"},
+      {"#####.##", -1234.567, "-1234.57"},
+      {"#####.##", -3, "   -3.00"},
+      {"##.##", 0.5, " 0.50"},
+      {"#.##", 0.5, "0.50"},
+      {"#.##", -0.5, "-.50"},
+      {".##", 0.5, ".50"},
+      {"##", 0.5, " 1"},
+      {"#", 2.5, "3"},
+      {"##", -2.5, "-3"},
+      {"#####", 42, "   42"},
+      {"####-", 1, "   1 "},
+      {"####-", -1, "   1-"},
+      {"##.", 12.3, "12."},
+      {"##.", 5, " 5."},
+  });
+}
+
+TEST(Numform, ZeroAndValuesThatRoundToZero) {
+  expectForms({
+      {"#####.##", 0, "    0.00"},
+      {".##", 0, ".00"},
+      {"#.##", 0, "0.00"},
+      {"#", 0, "0"},
+      {"#.##", -0.0, "0.00"},
+      {"#.##", -0.004, "-.00"},
+      {"##.##", -0.004, "-0.00"},
+      {".##", 0.004, ".00"},
+      {".##", 0.005, ".01"},
+      {"##.##", 0.0004, " 0.00"},
+      {"##.##", -0.0004, "-0.00"},
+      {"#.##", 5e-324, "0.00"},
+      {"#.##", -5e-324, "-.00"},
+      {"##", 0.4, " 0"},
+  });
+}
+
+TEST(Numform, SixteenDigitsThenHalfUp) {
+  expectForms({
+      // The binary values lie just below the halves; the 16 digits do not.
+      {"#####.##", 0.125, "    0.13"},
+      {"#####.##", 12.345, "   12.35"},
+      {"#.##", 1.005, "1.01"},
+      // Exact halves in the 17th digit go up, values below them go down.
+      {"#################", 1234567890123456.5, " 1234567890123457"},
+      {"#################", 1234567890123456.25, " 1234567890123456"},
+      {"#.###############", 3.2956212316547955, "3.295621231654795"},
+      {"##.##############", 58.727122551414695, "58.72712255141469"},
+      // Digits beyond the 16th show as 0.
+      {"##################", 12345678901234567.0, " 12345678901234570"},
+  });
+}
+
+TEST(Numform, PercentOverflow) {
+  expectForms({
+      {"#", -2.5, "%-3"},
+      {"###", 1234, "%1234"},
+      {"##.##", 99.996, "%100.00"},
+      {"###.##", 123456, "%123456.00"},
+      {"#####", 123456789, "%123456789"},
+      {"####-", -12345, "%12345-"},
+      {".##", -0.5, "%-.50"},
+  });
+}
+
+TEST(Numform, ExponentialForm) {
+  expectForms({
+      {"#####", 1234567890, "% 1235D+06"},
+      {"###.##", 123456789, "% 12.35D+07"},
+      {"###.##", -123456789, "%-12.35D+07"},
+      {"####", -123456789, "%-123D+06"},
+      {"#####", 9999999999, "% 1000D+07"},
+      {"#.##", 1234567, "%0.12D+07"},
+      {"#.##", -1234567, "%-.12D+07"},
+      {".##", 1234567, "%.12D+07"},
+      // A trailing sign stays after the exponent.
+      {"###.##-", -123456789, "% 12.35D+07-"},
+      {"###.##-", 123456789, "% 12.35D+07 "},
+      // Exponents of three digits are written in full.
+      {"#####", 1e300, "% 1000D+297"},
+      {"#####.##", 1e308, "% 1000.00D+305"},
+      {"#####.##", -1e308, "%-1000.00D+305"},
+      {"#####.##", std::numeric_limits<double>::max(), "% 1797.69D+305"},
+  });
+}
+
+TEST(Numform, MantissaWithoutRoomKeepsAllDigits) {
+  expectForms({
+      {"#", 1234567, "%1234567"},
+      {"#", -1234567, "%-1234567"},
+      {"#.", 1234567, "%1234567."},
+      {".##", -1234567, "%-1234567.00"},
+  });
+}
+
+TEST(Numform, InfinityAndNanOverflow) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  expectForms({
+      {"###.##", inf, "%INF"},
+      {"###.##", -inf, "%-INF"},
+      {"###.##", nan, "%NAN"},
+      {"###-", -inf, "%INF-"},
+      {"###-", nan, "%NAN "},
+  });
+}
+
+TEST(Numform, LiteralsAroundTheField) {
+  expectForms({
+      {"Total: ###.## DM", 12.5, "Total:  12.50 DM"},
+      {"Total. ##", 7, "Total.  7"},
+      {"[#] and [#]", 1, "[1] and ["},
+      // Without a field the value follows in its plain form.
+      {"", 2.5, " 2.5"},
+      {"Sum:", -3, "Sum:-3"},
+  });
+}
+
+TEST(Numform, ReusesTheResultStorage) {
+  std::string result;
+  result.reserve(64);
+  const char* storage = result.data();
+  NUMFORM("#####.##", 1234.5, result);
+  EXPECT_EQ(result, " 1234.50");
+  NUMFORM("###.##", -123456789, result);
+  EXPECT_EQ(result, "%-12.35D+07");
+  EXPECT_EQ(result.data(), storage);
+}
+
+// Whatever the value, a result without "%" is exactly as wide as its field
+// and reads back as the value within half a unit of the last place.
+TEST(Numform, FittingResultsReadBack) {
+  std::mt19937_64 random(12345);
+  std::uniform_real_distribution<double> exponent(-6, 9);
+  const std::string picture = "#########.###";
+  int fitted = 0;
+  for (int i = 0; i < 20000; ++i) {
+    double value = std::pow(10.0, exponent(random));
+    if (random() & 1) value = -value;
+    const std::string text = NUMFORM(picture, value);
+    if (text[0] == '%') continue;
+    ++fitted;
+    ASSERT_EQ(text.size(), picture.size()) << value;
+    ASSERT_LE(std::fabs(textValue(text) - value), 0.0005 * (1 + 1e-9)) << value;
+  }
+  EXPECT_GT(fitted, 10000);
+}
+
+TEST(PrintWithPicture, IntegerItemsAreExact) {
+  const std::string p19(19, '#');
+  EXPECT_EQ(printWithPicture(p19, {int64_t{9223372036854775807}}),
+            "9223372036854775807");
+  EXPECT_EQ(printWithPicture(p19, {9223372036854775807.0}),
+            "9223372036854776000");
+  EXPECT_EQ(printWithPicture(std::string(20, '#'),
+                             {std::numeric_limits<int64_t>::min()}),
+            "-9223372036854775808");
+  EXPECT_EQ(printWithPicture("####.##", {int64_t{-25}}), " -25.00");
+  EXPECT_EQ(printWithPicture("##", {int64_t{1234}}), "%1234");
+  EXPECT_EQ(printWithPicture("#", {int64_t{0}}), "0");
+}
+
+TEST(PrintWithPicture, StringFields) {
+  const std::string width29 = "\\" + std::string(27, ' ') + "\\";
+  const std::string thirty = "abcdefghijklmnopqrstuvwxyz0123";
+  struct StringCase {
+    std::string picture;
+    std::string text;
+    std::string expected;
+  };
+  const std::vector<StringCase> cases = {
+      {"!", "", " "},
+      {"!", "abc", "a"},
+      {width29, thirty, thirty.substr(0, 29)},
+      {width29, "ab", "ab" + std::string(27, ' ')},
+      {"\\\\", "abc", "ab"},
+      {"&", "hello", "hello"},
+      {"&", "", ""},
+      {"<&>", "x", "<x>"},
+  };
+  for (const StringCase& c : cases) {
+    EXPECT_EQ(printWithPicture(c.picture, {c.text}), c.expected)
+        << "'" << c.picture << "' with '" << c.text << "'";
+  }
+}
+
+TEST(PrintWithPicture, SeveralItems) {
+  EXPECT_EQ(printWithPicture("Field \\   \\ at ### (&)",
+                             {std::string("ABCDEFG"), int64_t{12},
+                              std::string("note")}),
+            "Field ABCDE at  12 (note)");
+  // A backslash not closed by one after blanks is a literal.
+  EXPECT_EQ(printWithPicture("x\\y ##", {int64_t{5}}), "x\\y  5");
+  // Fewer items than fields: the output stops at the next field.
+  EXPECT_EQ(printWithPicture("# and #!", {int64_t{1}}), "1 and ");
+  // More items than fields: the picture starts over.
+  EXPECT_EQ(printWithPicture("<#>", {int64_t{1}, int64_t{2}}), "<1><2>");
+  // No field at all: the items follow in their plain form.
+  EXPECT_EQ(printWithPicture("abc", {int64_t{1}, std::string("x")}), "abc 1x");
+  EXPECT_EQ(printWithPicture("abc", {}), "abc");
+}
+
+TEST(PrintWithPicture, ItemsOfTheOtherKind) {
+  // A text in a numeric field is read as a number; a number in a text field
+  // is written as its text.
+  EXPECT_EQ(printWithPicture("###.##", {std::string("12.5")}), " 12.50");
+  EXPECT_EQ(printWithPicture("&", {int64_t{-5}}), "-5");
+  EXPECT_EQ(printWithPicture("&", {2.5}), " 2.5");
+  EXPECT_EQ(NUMFORM("!", 7.0), " ");
+}
+
+TEST(PlainNumberText, ShortestDigitsWithSignPosition) {
+  EXPECT_EQ(plainNumberText(2.5), " 2.5");
+  EXPECT_EQ(plainNumberText(-3), "-3");
+  EXPECT_EQ(plainNumberText(0.1), " 0.1");
+  EXPECT_EQ(plainNumberText(-0.0), " 0");
+  EXPECT_EQ(plainNumberText(1e20), " 100000000000000000000");
+  EXPECT_EQ(plainNumberText(123456.78), " 123456.78");
+}
+
+TEST(FieldPicture, BuiltFromWidthAndDecimals) {
+  struct PictureCase {
+    int w, d;
+    std::string expected;
+  };
+  const std::vector<PictureCase> cases = {
+      {8, 2, "#####.##"},
+      {5, 0, "#####"},
+      {3, 2, ".##"},
+      {1, 0, "#"},
+      {25, 0, std::string(21, '#')},
+      {25, 5, std::string(19, '#') + ".#"},
+      {22, 1, std::string(20, '#') + "."},
+      {21, 20, "." + std::string(20, '#')},
+      {0, 0, ""},
+  };
+  for (const PictureCase& c : cases) {
+    EXPECT_EQ(fieldPicture(c.w, c.d), c.expected) << c.w << "," << c.d;
+    EXPECT_TRUE(fieldPictureValid(c.w, c.d)) << c.w << "," << c.d;
+  }
+  // No place for the point.
+  for (const auto& [w, d] : std::vector<std::pair<int, int>>{
+           {3, 3}, {2, 3}, {25, 3}, {23, 1}, {0, 1}}) {
+    EXPECT_FALSE(fieldPictureValid(w, d)) << w << "," << d;
+    EXPECT_EQ(fieldPicture(w, d).find('.'), std::string::npos);
+  }
+}
+
+TEST(FieldPicture, WideFieldFormatsSoundly) {
+  EXPECT_EQ(NUMFORM(fieldPicture(22, 1), 5), std::string(19, ' ') + "5.");
+  EXPECT_EQ(NUMFORM(fieldPicture(3, 2), 0), ".00");
+}
+
+}  // namespace
+}  // namespace folioset
