@@ -56,8 +56,10 @@ std::string defaultDefName(std::string_view inputName) {
 
 std::string defFilePath(const Settings& settings) {
   std::string path = settings.defName;
+  // The default may have been made from either form of the input name.
   if (!settings.inputTyped.empty() &&
-      settings.defName == defaultDefName(settings.inputName)) {
+      (settings.defName == defaultDefName(settings.inputName) ||
+       settings.defName == defaultDefName(settings.inputTyped))) {
     path = defaultDefName(settings.inputTyped);
     std::string_view typed = settings.inputTyped;
     if (typedInSmallLetters(typed.substr(filePartStart(typed))))

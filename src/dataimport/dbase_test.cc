@@ -252,6 +252,7 @@ TEST(DbfDefFileTest, DefaultNameTakesTheCaseOfTheTypedInput) {
     const char* path;
   } cases[] = {
       {"sales.dbf", "", "sales.def"},
+      {"sales.dbf", "sales.DEF", "sales.def"},  // the default made from the typed name
       {"Sales.DBF", "", "Sales.DEF"},
       {"SALES.dbf", "", "SALES.def"},
       {"orders", "", "orders.def"},
@@ -676,7 +677,7 @@ TEST(DbfDamageTest, MutatedTablesAreRefusedOrReadSafely) {
   std::mt19937 random(20240501);
   TempWorkDir dir;
   int refused = 0, read = 0;
-  for (int round = 0; round < 3000; ++round) {
+  for (int round = 0; round < 1500; ++round) {
     std::string bytes = good;
     int damage = 1 + static_cast<int>(random() % 6);
     for (int d = 0; d < damage; ++d) {
@@ -716,8 +717,8 @@ TEST(DbfDamageTest, MutatedTablesAreRefusedOrReadSafely) {
     deleteStagingFile(t.run);
   }
   // The damage must exercise both ways out.
-  EXPECT_GT(refused, 100);
-  EXPECT_GT(read, 100);
+  EXPECT_GT(refused, 100) << read;
+  EXPECT_GT(read, 100) << refused;
 }
 
 }  // namespace

@@ -19,17 +19,6 @@ bool startsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
-// The tail as the user typed it, cut like upperTail but not upper-cased.
-// Upper-casing touches only a to z, so a command text built from it cuts
-// into exactly the same slots as the one built from upperTail.
-std::string typedTail(std::string_view tail) {
-  size_t start = tail.find_first_not_of(' ');
-  if (start == std::string_view::npos) return {};
-  tail.remove_prefix(start);
-  size_t end = tail.find_first_of(std::string_view("\r\0", 2));
-  return std::string(tail.substr(0, end));
-}
-
 // A plain word as typed, with the "-" to "/" change the slot itself got.
 std::string typedWord(std::string word) {
   if (word.size() > 1 && word[0] == '-') word[0] = '/';

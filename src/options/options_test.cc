@@ -154,6 +154,18 @@ TEST(ParseOptionsTest, EveryRowOfTheOptionTable) {
   }
 }
 
+TEST(ParseOptionsTest, TypedNamesSurviveAnUpperCasedCommandText) {
+  // The accented letter (0x82) makes the whole command text upper-cased,
+  // labels included; the names still keep their typed case for new files.
+  auto p = parse("In.txt Out.txt /TITLE2=\"caf\x82\"");
+  ASSERT_EQ(p->status, -1) << p->t.out;
+  const Settings& s = p->t.run.settings;
+  EXPECT_EQ(s.inputName, "IN.TXT");
+  EXPECT_EQ(s.inputTyped, "In.txt");
+  EXPECT_EQ(s.outputTyped, "Out.txt");
+  EXPECT_EQ(p->t.run.labels.lines[TITLE][2], "CCAF\x82");
+}
+
 TEST(ParseOptionsTest, LabelOptionsReachTheLabelTable) {
   auto p = parse("/TITLER2=\"Two\" -headerC 'Col' /FOOTERB=\"*\"");
   ASSERT_EQ(p->status, -1) << p->t.out;

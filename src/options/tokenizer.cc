@@ -8,16 +8,6 @@ namespace {
 
 constexpr std::string_view kDefaultPrefix = "/TITLE1=\"Page ^B\"";
 
-// The tail with leading blanks removed, ending before the first CR or NUL.
-std::string_view cutTail(std::string_view tail) {
-  size_t start = tail.find_first_not_of(' ');
-  if (start == std::string_view::npos) return {};
-  tail.remove_prefix(start);
-  size_t end = tail.find_first_of(std::string_view("\r\0", 2));
-  if (end != std::string_view::npos) tail = tail.substr(0, end);
-  return tail;
-}
-
 std::string_view dropLeadingBlanks(std::string_view text) {
   size_t start = text.find_first_not_of(' ');
   return start == std::string_view::npos ? std::string_view()
@@ -32,8 +22,16 @@ const std::string& TokenList::at(int i) const {
   return slots_[i];
 }
 
+std::string typedTail(std::string_view tail) {
+  size_t start = tail.find_first_not_of(' ');
+  if (start == std::string_view::npos) return {};
+  tail.remove_prefix(start);
+  size_t end = tail.find_first_of(std::string_view("\r\0", 2));
+  return std::string(tail.substr(0, end));
+}
+
 std::string upperTail(std::string_view caseKeptTail) {
-  std::string result(cutTail(caseKeptTail));
+  std::string result = typedTail(caseKeptTail);
   for (char& c : result)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return result;

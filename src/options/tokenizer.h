@@ -25,6 +25,9 @@ class TokenList {
 std::string firstPassCommandText(std::string_view caseKeptTail);
 // Leading blanks removed, cut at the first CR or NUL, a-z upper-cased.
 std::string upperTail(std::string_view caseKeptTail);
+// The same cut without the upper-casing: the tail as typed. Since only a-z
+// differ, a command text built from it cuts into the same slots.
+std::string typedTail(std::string_view caseKeptTail);
 // Every '="' becomes ' "'.
 std::string rewriteQuotedValues(std::string text);
 void tokenize(std::string_view text, std::string_view separator,

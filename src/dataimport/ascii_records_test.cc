@@ -1,0 +1,270 @@
+#include "dataimport/ascii_records.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "dataimport/ascii_test_support.h"
+#include "platform/text_reader.h"
+
+namespace folioset {
+namespace {
+
+using asciitest::DataRun;
+using asciitest::endStatus;
+using asciitest::field;
+using Values = std::vector<std::string>;
+
+const FieldDef C = field('C', 10, 10);
+const FieldDef N = field('N', 7, 7, 2);  // picture ####.##
+const FieldDef D = field('D', 8, 8);
+
+enum Flags { kAbort, kSkip, kMissing };
+
+void setFlags(Run& run, Flags flags) {
+  run.settings.skipFlag = flags == kSkip ? "Y" : "N";
+  run.settings.missingFlag = flags == kMissing ? "Y" : "N";
+}
+
+struct SplitCase {
+  const char* what;
+  std::vector<FieldDef> fields;
+  std::string record;
+  Values values;
+  Flags flags = kAbort;
+  std::string separator = ",";
+};
+
+TEST(SplitRecordTest, Values) {
+  const SplitCase cases[] = {
+      {"the worked example",
+       {C, N, D, C},
+       "\"Smith, J.\",12.5,19930401,\"He said \"no\"\"",
+       {"Smith, J.", "  12.50", "19930401", "He said \"no\""}},
+      {"a blank after the closing quote is taken as the separator",
+       {C, N},
+       "\"abc\" ,12",
+       {"abc", "   0.00"}},
+      {"two quotes in a row are the empty text", {C, N}, "\"\",5", {"", "   5.00"}},
+      {"a quote that is followed by text does not close",
+       {C, N},
+       "\"ab\"c\",1",
+       {"ab\"c", "   1.00"}},
+      {"blanks before the first field make it unquoted",
+       {C, N},
+       " \"abc\",1",
+       {" \"abc\"", "   1.00"}},
+      {"blanks before a separator stay, blanks after one go",
+       {D, D},
+       "  12 ,  34 ",
+       {"  12 ", "34 "}},
+      {"a numeric field not in the input is empty",
+       {field('N', 0, 7, 2), C},
+       "x",
+       {"", "x"}},
+      {"surplus fields are ignored", {N}, "1,2,3", {"   1.00"}},
+      {"an empty unquoted character value", {N, C, N}, "1,,3",
+       {"   1.00", "", "   3.00"}},
+      {"a lone quote is the empty text", {N, C, N}, "1,\",3",
+       {"   1.00", "", "   3.00"}},
+      {"a lone quote followed by blanks", {N, C, N}, "1,\"  ,3",
+       {"   1.00", "", "   3.00"}},
+      {"an unquoted value may hold quotes", {C, N}, "ab\"c,1", {"ab\"c", "   1.00"}},
+      {"bytes are kept as they are", {C, C}, "\xff\x01,\x7f\"", {"\xff\x01", "\x7f\""}},
+      {"another separator", {C, N}, "\"a;b\";7", {"a;b", "   7.00"}, kAbort, ";"},
+      {"a tab separator", {C, C}, "x\ty", {"x", "y"}, kAbort, "\t"},
+      {"a blank separator", {N, N, N}, "1 2  3", {"   1.00", "   2.00", "   3.00"},
+       kAbort, " "},
+      {"a blank separator after a quoted value", {C, N}, "\"a b\" 5",
+       {"a b", "   5.00"}, kAbort, " "},
+      {"a separator of two characters", {C, N, C}, "\"a\"||5||b",
+       {"a", "   5.00", "b"}, kAbort, "||"},
+      {"/MISSING: missing trailing fields", {N, D, C}, "1",
+       {"   1.00", "0", ""}, kMissing},
+      {"/MISSING: an empty line", {N, N}, "", {"   0.00", "   0.00"}, kMissing},
+      {"an empty line fills a first numeric field", {N}, "", {"   0.00"}},
+  };
+  for (const SplitCase& c : cases) {
+    DataRun t;
+    t.setFields(c.fields);
+    t.run.settings.fieldSeparator = c.separator;
+    setFlags(t.run, c.flags);
+    bool kept = false;
+    ASSERT_EQ(endStatus([&] { kept = SPLITREC(t.run, c.record); }), -1) << c.what;
+    EXPECT_TRUE(kept) << c.what;
+    EXPECT_EQ(t.run.fieldTable.values, c.values) << c.what;
+    EXPECT_EQ(t.out, "") << c.what;
+  }
+}
+
+struct ErrorCase {
+  const char* what;
+  std::vector<FieldDef> fields;
+  std::string record;
+  Flags flags;
+  int status;        // -1: the run goes on
+  bool kept;         // when it goes on
+  std::string console;
+};
+
+const char kAdvice[] =
+    "Consider using /SKIP or /MISSING options unless maybe it's FIXED?\n";
+
+TEST(SplitRecordTest, Errors) {
+  const ErrorCase cases[] = {
+      {"missing delimiter", {C, N, N, N}, "\"a\",1,2", kAbort, 1, false,
+       "Error: Missing delimiter.  Record:  7, field 4\n"
+       "  Record: \"a\",1,2\n" +
+           std::string(kAdvice)},
+      {"missing delimiter, /SKIP", {C, N, N, N}, "\"a\",1,2", kSkip, -1, false,
+       "Error: Missing delimiter.  Record:  7, field 4\n"
+       "  Record: \"a\",1,2\n"},
+      {"missing delimiter, /SKIP reports the first failing field only",
+       {N, N, N}, "", kSkip, -1, false,
+       "Error: Missing delimiter.  Record:  7, field 2\n"
+       "  Record: \n"},
+      {"missing delimiter, /MISSING", {C, N, N, N}, "\"a\",1,2", kMissing, -1,
+       true, ""},
+      {"a character field missing at the end", {C, C}, "x", kAbort, 1, false,
+       "Error: Missing delimiter.  Record:  7, field 2\n"
+       "  Record: x\n" +
+           std::string(kAdvice)},
+      {"an empty line", {D, N}, "", kAbort, 1, false,
+       "Error: Missing delimiter.  Record:  7, field 2\n"
+       "  Record: \n" +
+           std::string(kAdvice)},
+      {"no quotes", {C, N}, "\"abc,1", kAbort, 1, false,
+       "Error: No quotes.  Record:  7, field 1\n"
+       "  Record: \"abc,1\n" +
+           std::string(kAdvice)},
+      {"no quotes, /SKIP", {N, C, N}, "1,\"abc,1", kSkip, -1, false,
+       "Error: No quotes.  Record:  7, field 2\n"},
+      {"no quotes, /MISSING", {C, N, C}, "\"abc,1", kMissing, -1, true,
+       "Error: No quotes.  Record:  7, field 1\n"
+       "  Record: \"abc,1\n"},
+      {"a quote that never closes", {C, N}, "\"a\"b\"c\"d,1", kAbort, 1, false,
+       "Error: No quotes.  Record:  7, field 1\n"
+       "  Record: \"a\"b\"c\"d,1\n" +
+           std::string(kAdvice)},
+  };
+  for (const ErrorCase& c : cases) {
+    DataRun t;
+    t.setFields(c.fields);
+    setFlags(t.run, c.flags);
+    t.run.counters.recordsRead = 7;
+    bool kept = !c.kept;
+    EXPECT_EQ(endStatus([&] { kept = SPLITREC(t.run, c.record); }), c.status)
+        << c.what;
+    if (c.status == -1) {
+      EXPECT_EQ(kept, c.kept) << c.what;
+    }
+    EXPECT_EQ(t.out, c.console) << c.what;
+  }
+}
+
+TEST(SplitRecordTest, ErrorsAreWrittenFromRow15) {
+  DataRun t;
+  t.setFields({N, N});
+  setFlags(t.run, kSkip);
+  t.run.counters.recordsRead = 12;
+  t.console.write("Reading input file...");
+  EXPECT_FALSE(SPLITREC(t.run, "5"));
+  EXPECT_EQ(t.out,
+            "Reading input file...\n"
+            "Error: Missing delimiter.  Record:  12, field 2\n"
+            "  Record: 5\n");
+}
+
+TEST(SplitRecordTest, FailedFieldsNeverShowThePreviousRecord) {
+  DataRun t;
+  t.setFields({C, N, C});
+  setFlags(t.run, kMissing);
+  ASSERT_TRUE(SPLITREC(t.run, "\"first\",1,\"x\""));
+  ASSERT_EQ(t.run.fieldTable.values, (Values{"first", "   1.00", "x"}));
+  // A short record, and one whose quoted value never closes.
+  ASSERT_TRUE(SPLITREC(t.run, "\"second\""));
+  EXPECT_EQ(t.run.fieldTable.values, (Values{"second", "   0.00", ""}));
+  ASSERT_TRUE(SPLITREC(t.run, "\"third"));
+  EXPECT_EQ(t.run.fieldTable.values, (Values{"", "   0.00", ""}));
+
+  setFlags(t.run, kSkip);
+  ASSERT_TRUE(SPLITREC(t.run, "\"fourth\",4,\"y\""));
+  EXPECT_FALSE(SPLITREC(t.run, "\"fifth\""));
+  EXPECT_EQ(t.run.fieldTable.values, (Values{"fifth", "", ""}));
+}
+
+TEST(SplitRecordTest, LongLinesWithUnbalancedQuotes) {
+  // A megabyte of text behind an opening quote that never closes, with
+  // separators and stray quotes in it, and many fields that could each
+  // search it again.
+  std::string record = "\"";
+  while (record.size() < (1u << 20)) record += "abc,\"d\"e, x ";
+  std::vector<FieldDef> fields;
+  for (int i = 0; i < 5000; ++i) fields.push_back(i % 2 == 0 ? C : N);
+
+  DataRun t;
+  t.setFields(fields);
+  setFlags(t.run, kMissing);
+  t.run.counters.recordsRead = 1;
+  ASSERT_TRUE(SPLITREC(t.run, record));
+  EXPECT_EQ(t.out, "Error: No quotes.  Record:  1, field 1\n  Record: " + record + "\n");
+  EXPECT_EQ(t.run.fieldTable.values[0], "");
+  EXPECT_EQ(t.run.fieldTable.values[1], "   0.00");
+  EXPECT_EQ(t.run.fieldTable.values[4999], "   0.00");
+
+  // The same fields on a megabyte of short values are all filled.
+  std::string many;
+  for (int i = 0; i < 5000; ++i) many += i % 2 == 0 ? "\"a\"," : "2,";
+  many += std::string(1u << 20, 'z');
+  t.out.clear();
+  ASSERT_TRUE(SPLITREC(t.run, many));
+  EXPECT_EQ(t.out, "");
+  EXPECT_EQ(t.run.fieldTable.values[4998], "a");
+  EXPECT_EQ(t.run.fieldTable.values[4999], "   2.00");
+}
+
+TEST(AsciiReaderTest, EveryLineIsARecordAndDroppedRecordsAreNotStaged) {
+  DataRun t;
+  t.setFields({field('C', 5, 5), field('N', 6, 6, 1)});
+  setFlags(t.run, kSkip);
+  asciitest::writeFile("DATA.TXT",
+                       "\"ab\",1.25\r\n\"cd\"\r\"ef\",-3\n\n\"gh\",7");
+  platform::TextReader input;
+  std::string error;
+  ASSERT_TRUE(input.open("DATA.TXT", &error)) << error;
+  asciiReader(t.run, input);
+  EXPECT_EQ(t.run.counters.recordsRead, 5);
+  EXPECT_EQ(t.run.counters.linesStaged, 3);
+  EXPECT_EQ(t.staged(),
+            (std::vector<std::string>{"ab" + std::string(8, ' ') + "1.3",
+                                      "ef" + std::string(7, ' ') + "-3.0",
+                                      "gh" + std::string(8, ' ') + "7.0"}));
+  EXPECT_EQ(t.out,
+            "Error: Missing delimiter.  Record:  2, field 2\n"
+            "  Record: \"cd\"\n"
+            "Error: Missing delimiter.  Record:  4, field 2\n"
+            "  Record: \n");
+}
+
+TEST(AsciiReaderTest, AbortLeavesAFileOfTheOutputNameAlone) {
+  DataRun t;
+  t.setFields({N, N});
+  t.run.settings.outputName = "OUT.PRN";
+  asciitest::writeFile("OUT.PRN", "older output");
+  asciitest::writeFile("DATA.TXT", "1,2\n3\n");
+  platform::TextReader input;
+  std::string error;
+  ASSERT_TRUE(input.open("DATA.TXT", &error)) << error;
+  EXPECT_EQ(endStatus([&] { asciiReader(t.run, input); }), 1);
+  EXPECT_EQ(t.run.counters.recordsRead, 2);
+  EXPECT_EQ(t.run.counters.linesStaged, 1);
+  std::ifstream kept("OUT.PRN");
+  std::string text;
+  std::getline(kept, text);
+  EXPECT_EQ(text, "older output");
+}
+
+}  // namespace
+}  // namespace folioset

@@ -1,0 +1,194 @@
+// The run's phases on Settings filled directly, as option processing would.
+#include "driver/run_driver.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+
+namespace folioset {
+namespace {
+
+class RunPhases : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/folioset-driver-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    ASSERT_NE(getcwd(oldCwd_, sizeof oldCwd_), nullptr);
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+  }
+  void TearDown() override {
+    ASSERT_EQ(chdir(oldCwd_), 0);
+    std::system(("rm -rf '" + dir_ + "'").c_str());
+  }
+  static void writeFile(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  static std::string readFile(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static bool exists(const std::string& name) { return access(name.c_str(), F_OK) == 0; }
+
+  // Runs the phases after option processing; returns the exit status.
+  int runWith(Settings settings, const std::string& keys = "") {
+    console_.clear();
+    platform::Console console(&console_);
+    platform::ScriptedKeyboard keyboard(keys);
+    platform::FixedClock clock({1993, 10, 28, 9, 5, 30});
+    folioset::Run run(console, keyboard, clock);
+    run.settings = settings;
+    run.labels.lines[TITLE][1] = "CPage ^B";
+    run.labels.highestLine[TITLE] = 1;
+    int status = kExitOk;
+    try {
+      runPhases(run);
+      if (run.escapeSeen) status = kExitEscape;
+    } catch (const RunEnd& end) {
+      status = end.status;
+    }
+    geometry_ = run.geometry;
+    return status;
+  }
+
+  static Settings textSettings() {
+    Settings s;
+    s.inputName = "IN.TXT";
+    s.inputTyped = "in.txt";
+    s.outputName = "OUT.PRN";
+    s.outputTyped = "out.prn";
+    s.indentText = "0";
+    s.gapString = "  ";
+    s.gapWidth = 2;
+    return s;
+  }
+
+  std::string dir_;
+  char oldCwd_[4096];
+  std::string console_;
+  Geometry geometry_;
+};
+
+TEST_F(RunPhases, GeometryFollowsTheOptionTexts) {
+  struct Case {
+    const char* width;
+    const char* columns;
+    const char* delimiter;
+    int pageWidth;
+    int columnWidth;
+  } cases[] = {
+      {"80", "2", " | ", 80, 38},  {"80", "1", " | ", 80, 80}, {"80", "3", "", 80, 26},
+      {"80.5", "2", " | ", 80, 38}, {"81.5", "2", " | ", 82, 39},
+  };
+  writeFile("in.txt", "");
+  for (const Case& c : cases) {
+    Settings s = textSettings();
+    s.widthText = c.width;
+    s.columnsText = c.columns;
+    s.columnDelimiter = c.delimiter;
+    EXPECT_EQ(runWith(s), kExitOk) << console_;
+    EXPECT_EQ(geometry_.pageWidth, c.pageWidth);
+    EXPECT_EQ(geometry_.columnWidth, c.columnWidth);
+    EXPECT_EQ(geometry_.textLinesPerPage, 59);
+    unlink("out.prn");
+  }
+}
+
+TEST_F(RunPhases, DefaultRunReportsItsGeometryAndStatistics) {
+  writeFile("in.txt", "short\r\n" + std::string(50, 'x') + "\r\n");
+  ASSERT_EQ(runWith(textSettings()), kExitOk);
+  EXPECT_EQ(console_,
+            "  Title lines 1   Column header lines 0    Footer lines 0 \n"
+            "  Column width 38    text lines per page 59 \n"
+            "  /-WRAP in effect; long lines are truncated\n"
+            "Reading input file...\n"
+            "\n"
+            "Source file has 2 records, maximum line length 50 (vs 38 )\n"
+            "  Number of lines truncated 1   Lines written 2 \n"
+            "Preparing page 1 of 1 \n");
+  // The empty second column still shows its delimiter, up to its bar.
+  EXPECT_EQ(readFile("out.prn"), std::string(37, ' ') + "Page 1\r\nshort" + std::string(34, ' ') +
+                                     "|\r\n" + std::string(38, 'x') + " |\r\n");
+  EXPECT_FALSE(exists("{TEMP}.TXT"));
+}
+
+TEST_F(RunPhases, WrapAndReflowReachTheirReaders) {
+  writeFile("in.txt", "aaaa bbbb cccc dddd\r\n");
+  Settings s = textSettings();
+  s.widthText = "10";
+  s.columnsText = "1";
+  s.wrapMode = "Y";
+  s.indentText = "2";
+  ASSERT_EQ(runWith(s), kExitOk);
+  EXPECT_NE(console_.find("  /WRAP in effect; long lines are wrapped with /INDENT= 2 \n"),
+            std::string::npos);
+  EXPECT_NE(console_.find("  Number of lines wrapped 2   Lines written 3 \n"), std::string::npos);
+  EXPECT_EQ(readFile("out.prn"), "  Page 1\r\naaaa bbbb\r\n  cccc\r\n  dddd\r\n");
+
+  unlink("out.prn");
+  writeFile("in.txt", "The quick\r\nbrown fox\r\n\r\n Next\r\n");
+  s.wrapMode = "R";
+  s.indentText = "0";
+  ASSERT_EQ(runWith(s), kExitOk);
+  EXPECT_NE(console_.find("  /REFLOW in effect; paragraphs are rearranged completely\n"),
+            std::string::npos);
+  // Reflow reports no truncated or wrapped count.
+  EXPECT_NE(console_.find(")\n  Lines written 4 \n"), std::string::npos);
+  EXPECT_EQ(readFile("out.prn"), "  Page 1\r\nThe quick\r\nbrown fox\r\n\r\n Next\r\n");
+}
+
+TEST_F(RunPhases, TallyWithoutSumEndsWithTheGrandLine) {
+  writeFile("in.txt", "a\r\nb\r\nc\r\n");
+  Settings s = textSettings();
+  s.columnsText = "1";
+  s.tallyFlag = "Y";
+  ASSERT_EQ(runWith(s), kExitOk);
+  EXPECT_NE(readFile("out.prn").find("a\r\nb\r\nc\r\n    Grand: 3\r\n"), std::string::npos);
+}
+
+TEST_F(RunPhases, AGeometryWithoutRoomStopsBeforeAnyFileIsWritten) {
+  writeFile("in.txt", "text\r\n");
+  Settings narrow = textSettings();
+  narrow.widthText = "2";  // (2 - 3) / 2 = 0
+  EXPECT_EQ(runWith(narrow), kExitRefused);
+  EXPECT_EQ(geometry_.columnWidth, 0);
+  EXPECT_NE(console_.find("column width is 0."), std::string::npos) << console_;
+
+  Settings shortPage = textSettings();
+  shortPage.linesText = "1";  // the title line takes the only line
+  EXPECT_EQ(runWith(shortPage), kExitRefused);
+  EXPECT_NE(console_.find("text lines per page are 0."), std::string::npos) << console_;
+
+  EXPECT_FALSE(exists("{TEMP}.TXT"));
+  EXPECT_FALSE(exists("out.prn"));
+}
+
+TEST_F(RunPhases, EscWhileComposingKeepsWhatWasWrittenAndEndsWithStatus2) {
+  std::string lines;
+  for (int i = 0; i < 200; ++i) lines += "line\r\n";
+  writeFile("in.txt", lines);
+  Settings s = textSettings();
+  s.columnsText = "1";
+  // The reading phase polls once per line: 200 keys pass, the Esc after
+  // them reaches the composer's first row.
+  EXPECT_EQ(runWith(s, std::string(200, 'x') + "\x1b"), kExitEscape);
+  EXPECT_NE(console_.find("Preparing page 1 of 4 \nEscape pressed.  Aborting...\n"),
+            std::string::npos)
+      << console_;
+  EXPECT_TRUE(exists("out.prn"));
+  EXPECT_FALSE(exists("{TEMP}.TXT"));
+}
+
+}  // namespace
+}  // namespace folioset
