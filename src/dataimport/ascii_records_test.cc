@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "dataimport/ascii_test_support.h"
+#include "dataimport/def_file.h"
 #include "platform/text_reader.h"
 
 namespace folioset {
@@ -264,6 +266,31 @@ TEST(AsciiReaderTest, AbortLeavesAFileOfTheOutputNameAlone) {
   std::string text;
   std::getline(kept, text);
   EXPECT_EQ(text, "older output");
+}
+
+TEST(AsciiReaderTest, ARealExport) {
+  // A comma-separated export made by another program: unquoted text, one
+  // quoted value, "NA" for missing numbers, LF line ends, a header line.
+  const char* dataDir = std::getenv("FOLIOSET_TESTDATA");
+  ASSERT_NE(dataDir, nullptr);
+  const std::string dir = std::string(dataDir) + "/ascii/";
+  DataRun t;
+  t.run.settings.defName = dir + "worldbank.def";
+  ASSERT_EQ(endStatus([&] { READDEF(t.run); }), -1) << t.out;
+  platform::TextReader input;
+  std::string error;
+  ASSERT_TRUE(input.open(dir + "worldbank_df.csv", &error)) << error;
+  asciiReader(t.run, input);
+  EXPECT_EQ(t.out, "");
+  EXPECT_EQ(t.run.counters.recordsRead, 178);
+  const std::vector<std::string> staged = t.staged();
+  ASSERT_EQ(staged.size(), 178u);
+  EXPECT_EQ(staged[0],
+            "name                      iso  0.000           0     0.0    0.00       0.0");
+  EXPECT_EQ(staged[3],
+            "Albania                   AL   0.000     1629715    17.5   -0.21       0.0");
+  EXPECT_EQ(staged[113],
+            "Namibia                   NA   0.606     1083022    18.5    2.32       0.0");
 }
 
 }  // namespace

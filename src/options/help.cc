@@ -5,10 +5,6 @@
 #include "platform/console.h"
 #include "platform/keyboard.h"
 
-#ifndef FOLIOSET_VERSION
-#define FOLIOSET_VERSION "0.0.0"
-#endif
-
 namespace folioset {
 
 namespace {

@@ -124,7 +124,7 @@ std::string decodePrinterCodes(std::string_view text) {
       const int code = (result[p + 1] - '0') * 100 +
                        (result[p + 2] - '0') * 10 + (result[p + 3] - '0');
       // A code above 255 names no character and stays as typed.
-      result.replace(p, 4, 1, static_cast<char>(code));
+      if (code <= 255) result.replace(p, 4, 1, static_cast<char>(code));
     }
     p = result.find('/', p + 1);
   }

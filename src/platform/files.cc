@@ -104,6 +104,13 @@ bool lastWriteTime(const std::string& name, LocalTime* stamp) {
 }
 
 bool removeFile(const std::string& path, std::string* error) {
+  // Only files are ever replaced: a device, FIFO or socket of that name is
+  // left alone.
+  struct stat st;
+  if (lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+    if (error != nullptr) *error = S_ISDIR(st.st_mode) ? systemError(EISDIR) : "not a regular file";
+    return false;
+  }
   if (::unlink(path.c_str()) == 0) return true;
   if (error != nullptr) *error = systemError(errno);
   return false;

@@ -24,7 +24,8 @@ bool pathExists(const std::string& name);
 // The last-write stamp of an existing file, in local time.
 bool lastWriteTime(const std::string& name, LocalTime* stamp);
 
-// Removes a file; on failure `error` gets the system's reason.
+// Removes a file or a link; anything else (a directory, a device) is
+// refused. On failure `error` gets the reason.
 bool removeFile(const std::string& path, std::string* error);
 
 // True when both names denote the same existing file (device and inode).

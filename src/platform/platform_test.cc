@@ -146,6 +146,20 @@ TEST_F(TempDir, NamesAreFoundWhateverTheirCase) {
   EXPECT_TRUE(sameFile(path("link"), path("data/sales.txt")));
 }
 
+TEST_F(TempDir, RemovingRefusesAnythingButFilesAndLinks) {
+  write("f", "x");
+  symlink(path("f").c_str(), path("l").c_str());
+  mkdir(path("d").c_str(), 0755);
+  std::string error;
+  EXPECT_TRUE(removeFile(path("l"), &error));
+  EXPECT_TRUE(isReadableFile(path("f")));  // the link went, not its target
+  EXPECT_TRUE(removeFile(path("f"), &error));
+  EXPECT_FALSE(removeFile(path("d"), &error));
+  EXPECT_FALSE(removeFile("/dev/null", &error));
+  EXPECT_EQ(error, "not a regular file");
+  EXPECT_TRUE(pathExists("/dev/null"));
+}
+
 TEST_F(TempDir, RecordFileReadsBackByNumberAndBeyondTheEndAsNul) {
   std::string name = path("rec");
   write("rec", "stale data that must go");
