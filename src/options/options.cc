@@ -246,9 +246,9 @@ void recogniseDbase(Settings& s) {
 
 void applyDefaultDefName(Settings& s) {
   if (!s.defName.empty()) return;
-  // Built from the name as typed, so that a generated .DEF file takes the
-  // case of the input file's name.
-  const std::string& name = s.inputTyped.empty() ? s.inputName : s.inputTyped;
+  // Shown upper-cased like every name; a generated .DEF file is created in
+  // the case of the input file's name as typed (see the table reader).
+  const std::string& name = s.inputName;
   std::string drive;
   std::string rest = name;
   if (name.size() >= 2 && name[1] == ':') {

@@ -359,12 +359,13 @@ TEST(DefaultDefNameTest, DriveDirectoryAndBaseName) {
   given.defName = "my.def";
   applyDefaultDefName(given);
   EXPECT_EQ(given.defName, "my.def");
-  // A new .DEF file takes the case in which the input name was typed.
+  // The name is shown upper-cased whatever the case typed; the table reader
+  // creates the file in the typed case.
   Settings typed;
   typed.inputName = "DATA/SALES.DBF";
   typed.inputTyped = "data/Sales.dbf";
   applyDefaultDefName(typed);
-  EXPECT_EQ(typed.defName, "data/Sales.DEF");
+  EXPECT_EQ(typed.defName, "DATA/SALES.DEF");
 }
 
 }  // namespace
