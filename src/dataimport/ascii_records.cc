@@ -207,6 +207,8 @@ bool SPLITREC(Run& run, std::string_view record) {
       default:
         break;
     }
+    // Only the blanks in front go: trimming the end as well would take away
+    // a blank separator appended to the record.
     work.skipBlanks();
   }
   return true;

@@ -49,8 +49,12 @@ def run_case(binary, case_dir, update):
         if os.path.isdir(in_dir):
             shutil.copytree(in_dir, work, dirs_exist_ok=True, symlinks=True)
         before = snapshot(work)
-        proc = subprocess.run([binary] + args, cwd=work, input=stdin,
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+        # Keys come from a file, not a pipe: a poll must see them at once.
+        with tempfile.TemporaryFile() as keys:
+            keys.write(stdin)
+            keys.seek(0)
+            proc = subprocess.run([binary] + args, cwd=work, stdin=keys,
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
         after = snapshot(work)
         produced = {k: v for k, v in after.items() if before.get(k, b"\0missing") != v}
         removed = sorted(k for k in before if k not in after)

@@ -25,10 +25,11 @@ SKIP = 77
 OPTION_WORDS = [
     "HELP", "/HELP", "/?", "/WRAP", "/-WRAP", "/REFLOW", "/INDENT=", "/COLS=",
     "/COLUMNS=", "/Cfile", "/LINES=", "/PAGE=", "/OVERWRITE", "/-OVERWRITE",
-    "/OVERASK", "/WID=", "/WIDTH=", "/EJECT", "/-EJECT", "/DELIM", "/HEADER", "/FOOTER", "/TITLET", "/TITLEB", "/SETUP", "/RESET",
-    "/FROM ASCII", "/FROM DELIM", "/FROM DBF", "/FROM DBASE", "/DEF=",
-    "/SKIP", "/MISSING", "/ABORT", "/GAP", "/USEDEF", "/-USEDEF", "/TALLY",
-    "/-TALLY", "/SUM=", "/BREAK=", "/PRINT=",
+    "/OVERASK", "/WID=", "/WIDTH=", "/EJECT", "/-EJECT", "/DELIM", "/HEADER",
+    "/FOOTER", "/TITLET", "/TITLEB", "/SETUP", "/RESET", "/FROM ASCII",
+    "/FROM DELIM", "/FROM DBF", "/FROM DBASE", "/DEF=", "/SKIP", "/MISSING",
+    "/ABORT", "/GAP", "/USEDEF", "/-USEDEF", "/TALLY", "/-TALLY", "/SUM=",
+    "/BREAK=", "/PRINT=",
     "^B", "^C", "^D", "^T", "^A", "^I", "^N", "{TEMP}.TXT",
 ]
 
