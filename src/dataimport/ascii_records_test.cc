@@ -271,9 +271,7 @@ TEST(AsciiReaderTest, AbortLeavesAFileOfTheOutputNameAlone) {
 TEST(AsciiReaderTest, ARealExport) {
   // A comma-separated export made by another program: unquoted text, one
   // quoted value, "NA" for missing numbers, LF line ends, a header line.
-  const char* dataDir = std::getenv("FOLIOSET_TESTDATA");
-  ASSERT_NE(dataDir, nullptr);
-  const std::string dir = std::string(dataDir) + "/ascii/";
+  const std::string dir = std::string(FOLIOSET_TESTDATA) + "/ascii/";
   DataRun t;
   t.run.settings.defName = dir + "worldbank.def";
   ASSERT_EQ(endStatus([&] { READDEF(t.run); }), -1) << t.out;

@@ -56,7 +56,7 @@ void writeDefFile(Run& run, const std::vector<int64_t>& starts) {
   const FieldTable& table = run.fieldTable;
   for (int i = 0; i < table.fieldCount(); ++i) {
     const FieldDef& field = table.fields[i];
-    text += defFieldLine(field, starts[i], starts[i] + field.outputLength - 1);
+    text += defFieldLine(field, starts[i], starts[i] + shownWidth(field) - 1);
     text += "\r\n";
   }
 
@@ -94,21 +94,11 @@ void DBFHEAD(Run& run) {
   }
   table.values.assign(table.fields.size(), std::string());
 
-  // Positions as the formatted line has them: every field is shown (none has
-  // length 0), each but the last followed by the gap.
-  const int64_t gap = static_cast<int64_t>(run.settings.gapString.size());
-  std::vector<int64_t> starts;
-  int64_t width = 0;
-  for (const FieldDef& field : table.fields) {
-    if (!starts.empty()) width += gap;
-    starts.push_back(width + 1);
-    width += field.outputLength;
-  }
-
-  if (run.settings.useDefFlag != "Y") writeDefFile(run, starts);
-
+  // Positions and the total width as the formatted line has them.
   buildNameLine(run);
-  table.totalOutputWidth = width;
+  std::vector<int64_t> starts;
+  for (const FieldDef& field : table.fields) starts.push_back(field.outputStart);
+  if (run.settings.useDefFlag != "Y") writeDefFile(run, starts);
 }
 
 void DBFREAD(Run& run) {

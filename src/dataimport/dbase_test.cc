@@ -109,8 +109,9 @@ TEST(DbfHeadTest, DescriptorsBecomeFieldDefinitions) {
     EXPECT_EQ(f.picture, want[i].picture);
   }
   EXPECT_EQ(table.values.size(), 8u);
-  // 65 characters of fields and seven gaps of 2.
-  EXPECT_EQ(table.totalOutputWidth, 65 + 7 * 2);
+  // 65 characters of fields less the 6 of RATIO, whose type shows nothing
+  // on a formatted line, and seven gaps of 2.
+  EXPECT_EQ(table.totalOutputWidth, 59 + 7 * 2);
   EXPECT_EQ(t.out, "");
 }
 
@@ -579,8 +580,7 @@ ReaderView readValues(const fs::path& path) {
 }
 
 fs::path testData() {
-  const char* env = std::getenv("FOLIOSET_TESTDATA");
-  return fs::path(env ? env : "tests/data") / "dbase";
+  return fs::path(FOLIOSET_TESTDATA) / "dbase";
 }
 
 class RealTableTest : public ::testing::TestWithParam<const char*> {};

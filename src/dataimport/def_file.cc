@@ -132,21 +132,6 @@ void appendBlanksCapped(std::string& out, int64_t count) {
              ' ');
 }
 
-// The width a field takes on a formatted line: a type the formatter does
-// not lay out takes none, however long it is.
-int shownWidth(const FieldDef& field) {
-  if (field.outputLength <= 0) return 0;
-  switch (field.typeLetter) {
-    case 'C':
-    case 'D':
-    case 'L':
-    case 'N':
-      return field.outputLength;
-    default:
-      return 0;
-  }
-}
-
 }  // namespace
 
 void READDEF(Run& run) {

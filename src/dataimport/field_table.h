@@ -18,6 +18,21 @@ struct FieldDef {
   int outputStart = 0;    // 1-based position on the name line
 };
 
+// The width a field takes on a formatted line: a type the formatter does
+// not lay out takes none, however long it is.
+inline int shownWidth(const FieldDef& field) {
+  if (field.outputLength <= 0) return 0;
+  switch (field.typeLetter) {
+    case 'C':
+    case 'D':
+    case 'L':
+    case 'N':
+      return field.outputLength;
+    default:
+      return 0;
+  }
+}
+
 // Field numbers are 1-based: field n is fields[n - 1] and its value is
 // values[n - 1]. There is no fixed limit on the number of fields.
 struct FieldTable {

@@ -132,7 +132,7 @@ void resolveVariableSpecs(Run& run) {
       }
       const FieldDef& field = table.fields[n - 1];
       entry.begin = field.outputStart;
-      entry.second = field.outputStart + field.outputLength - 1;
+      entry.second = field.outputStart + shownWidth(field) - 1;
       if (kind == SUM) run.columnSpecs.sumPicture[j] = field.picture;
     }
   }

@@ -92,7 +92,12 @@ def run_command(command, binary, examples):
     work = tempfile.mkdtemp(prefix="folioset-examples-")
     try:
         copy = os.path.join(work, "examples")
-        shutil.copytree(examples, copy, ignore=shutil.ignore_patterns("expected"))
+        # Leave out expected/ and any result of an earlier run by hand, which
+        # would otherwise make the command ask before overwriting it.
+        results = set(os.listdir(os.path.join(examples, "expected"))) \
+            if os.path.isdir(os.path.join(examples, "expected")) else set()
+        shutil.copytree(examples, copy, ignore=lambda d, names: [
+            n for n in names if d == examples and (n == "expected" or n in results)])
         for dirpath, _, filenames in os.walk(copy):
             for name in filenames:
                 os.chmod(os.path.join(dirpath, name), 0o644)
