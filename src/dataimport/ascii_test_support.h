@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "dataimport/field_table.h"
-#include "driver/run.h"
+#include "driver/run_test_support.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
@@ -24,34 +24,11 @@ namespace folioset::asciitest {
 
 namespace fs = std::filesystem;
 
-class WorkDir {
- public:
-  WorkDir() {
-    char pattern[] = "/tmp/ascii_test_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (made == nullptr) {
-      ADD_FAILURE() << "mkdtemp failed";
-      return;
-    }
-    path_ = made;
-    saved_ = fs::current_path();
-    fs::current_path(path_);
-  }
-  ~WorkDir() {
-    std::error_code ignored;
-    if (!saved_.empty()) fs::current_path(saved_, ignored);
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  WorkDir(const WorkDir&) = delete;
-  WorkDir& operator=(const WorkDir&) = delete;
-
- private:
-  fs::path path_;
-  fs::path saved_;
-};
+using WorkDir = testsupport::TempWorkDir;
+using testsupport::endStatus;
 
 inline void writeFile(const std::string& name, const std::string& bytes) {
-  std::ofstream(name, std::ios::binary) << bytes;
+  testsupport::writeFile(name, bytes);
 }
 
 // A field as a .DEF line would make it, with its picture for type N.
@@ -104,17 +81,6 @@ struct DataRun {
     return records;
   }
 };
-
-// The status with which `body` ended the run; -1 when it returned.
-template <typename Body>
-int endStatus(Body body) {
-  try {
-    body();
-  } catch (const RunEnd& end) {
-    return end.status;
-  }
-  return -1;
-}
 
 }  // namespace folioset::asciitest
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run.h"
+#include "driver/run_test_support.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
@@ -99,14 +99,9 @@ struct DbfBuilder {
   }
 };
 
-struct TestRun {
-  std::string out;
-  platform::Console console{&out};
-  platform::ScriptedKeyboard keyboard;
-  platform::FixedClock clock{platform::LocalTime{1993, 4, 1, 9, 30, 0}};
-  Run run{console, keyboard, clock};
-
-  explicit TestRun(std::string keys = "") : keyboard(std::move(keys)) {
+struct TestRun : testsupport::TestRun {
+  explicit TestRun(std::string keys = "")
+      : testsupport::TestRun(std::move(keys), {1993, 4, 1, 9, 30, 0}) {
     run.settings.fromKind = "D";
     run.settings.gapText = "2";
     run.settings.gapWidth = 2;
@@ -115,50 +110,11 @@ struct TestRun {
   }
 };
 
-template <typename Body>
-int endStatus(Body body) {
-  try {
-    body();
-  } catch (const RunEnd& end) {
-    return end.status;
-  }
-  return -1;
-}
+using testsupport::endStatus;
+using testsupport::fileBytes;
+using testsupport::TempWorkDir;
+using testsupport::writeFile;
 
-class TempWorkDir {
- public:
-  TempWorkDir() {
-    char pattern[] = "/tmp/dbase_test_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (made == nullptr) std::abort();
-    path_ = made;
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(path_);
-  }
-  ~TempWorkDir() {
-    std::error_code ignored;
-    std::filesystem::current_path(previous_, ignored);
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempWorkDir(const TempWorkDir&) = delete;
-  TempWorkDir& operator=(const TempWorkDir&) = delete;
-
- private:
-  std::filesystem::path path_;
-  std::filesystem::path previous_;
-};
-
-inline std::string fileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in),
-                     std::istreambuf_iterator<char>());
-}
-
-inline void writeFile(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// The names in the working directory, sorted.
 inline std::vector<std::string> directoryNames() {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator("."))
