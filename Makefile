@@ -17,3 +17,30 @@ test: all
 
 clean:
 	rm -rf $(BUILD)
+
+# --- reliability: sanitizers, valgrind, fuzzing ---
+ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 45
+
+.PHONY: test-asan test-valgrind fuzz fuzz-build
+
+# The whole suite with AddressSanitizer and UndefinedBehaviorSanitizer.
+test-asan:
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFOLIOSET_SANITIZE=ON >/dev/null
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The end-to-end cases with the binary under valgrind (memcheck, leaks).
+test-valgrind: all
+	FOLIOSET_UNDER_VALGRIND=$(abspath $(BUILD))/folioset python3 tests/e2e/run_e2e.py \
+	  tests/faults/valgrind-folioset tests/e2e/cases
+
+# libFuzzer targets (clang), each run FUZZ_SECONDS on its kept corpus.
+fuzz-build:
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DFOLIOSET_FUZZ=ON -DFOLIOSET_SANITIZE=ON -DBUILD_TESTING=OFF >/dev/null
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+fuzz: fuzz-build
+	fuzz/run_fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)

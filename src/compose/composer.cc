@@ -63,12 +63,12 @@ class Composer {
         break;
       }
       for (int c = 0; c < columns_; ++c) {
-        readStageRecord(run_, rec + c * linesPerPage_, c);
-        const std::string& record = run_.stageBuffer;
-        if (record.empty() || record[0] == '\0')
+        const std::string_view record =
+            stageRecordView(run_, rec + c * linesPerPage_, c);
+        if (record[0] == '\0')
           row_.append(columnWidth_, ' ');
         else
-          row_.append(record, 0, columnWidth_);
+          row_.append(record.substr(0, columnWidth_));
         if (c + 1 < columns_) row_ += delimiter;
       }
       removeTrailingBlanks(row_);

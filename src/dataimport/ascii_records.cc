@@ -140,14 +140,15 @@ void noQuotes(Run& run, std::string_view record, int field) {
 
 }  // namespace
 
-// A record that is dropped (/SKIP) reports its first error only: the fields
-// after it could only repeat the report. A quoted value that never closes
-// runs to the end of the record, so under /MISSING the fields after it are
-// missing (blank or "0") and the error is reported once.
+// A field that fails consumes nothing and splitting goes on, so under /SKIP
+// every failing field of the record is reported before the record is
+// dropped, and under /MISSING the fields after an unclosed quote are read
+// from that quote on.
 bool SPLITREC(Run& run, std::string_view record) {
   static WorkingText work;
   FieldTable& table = run.fieldTable;
   const bool missing = run.settings.missingFlag == "Y";
+  bool failed = false;
   const int count = table.fieldCount();
   table.values.resize(table.fields.size());
   for (std::string& value : table.values) value.clear();
@@ -171,7 +172,8 @@ bool SPLITREC(Run& run, std::string_view record) {
           value.assign("0");
         } else {
           missingDelimiter(run, record, i + 1);
-          return false;
+          failed = true;
+          break;
         }
         if (field.typeLetter == 'N' && field.outputLength > 0)
           FMTFIELD(run, i + 1);
@@ -189,8 +191,7 @@ bool SPLITREC(Run& run, std::string_view record) {
             work.advanceTo(at + separatorLength);
           } else {
             noQuotes(run, record, i + 1);
-            if (!missing) return false;
-            work.advanceTo(npos);
+            if (!missing) failed = true;
           }
         } else {
           const size_t at = work.findSeparator();
@@ -199,7 +200,7 @@ bool SPLITREC(Run& run, std::string_view record) {
             work.advanceTo(at + separatorLength);
           } else if (!missing) {
             missingDelimiter(run, record, i + 1);
-            return false;
+            failed = true;
           }
         }
         break;
@@ -211,7 +212,7 @@ bool SPLITREC(Run& run, std::string_view record) {
     // a blank separator appended to the record.
     work.skipBlanks();
   }
-  return true;
+  return !failed;
 }
 
 void asciiReader(Run& run, platform::TextReader& input) {

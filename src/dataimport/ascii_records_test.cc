@@ -123,10 +123,22 @@ TEST(SplitRecordTest, Errors) {
       {"missing delimiter, /SKIP", {C, N, N, N}, "\"a\",1,2", kSkip, -1, false,
        "Error: Missing delimiter.  Record:  7, field 4\n"
        "  Record: \"a\",1,2\n"},
-      {"missing delimiter, /SKIP reports the first failing field only",
+      {"missing delimiter, /SKIP reports every failing field",
        {N, N, N}, "", kSkip, -1, false,
        "Error: Missing delimiter.  Record:  7, field 2\n"
+       "  Record: \n"
+       "Error: Missing delimiter.  Record:  7, field 3\n"
        "  Record: \n"},
+      {"/SKIP goes on after an unclosed quote", {C, C, N}, "\"ab,1", kSkip, -1,
+       false,
+       "Error: No quotes.  Record:  7, field 1\n"
+       "Error: No quotes.  Record:  7, field 2\n"},
+      {"/MISSING reads on from an unclosed quote", {C, C}, "\"ab", kMissing,
+       -1, true,
+       "Error: No quotes.  Record:  7, field 1\n"
+       "  Record: \"ab\n"
+       "Error: No quotes.  Record:  7, field 2\n"
+       "  Record: \"ab\n"},
       {"missing delimiter, /MISSING", {C, N, N, N}, "\"a\",1,2", kMissing, -1,
        true, ""},
       {"a character field missing at the end", {C, C}, "x", kAbort, 1, false,
@@ -190,6 +202,9 @@ TEST(SplitRecordTest, FailedFieldsNeverShowThePreviousRecord) {
   EXPECT_EQ(t.run.fieldTable.values, (Values{"second", "   0.00", ""}));
   ASSERT_TRUE(SPLITREC(t.run, "\"third"));
   EXPECT_EQ(t.run.fieldTable.values, (Values{"", "   0.00", ""}));
+  // The unclosed quote consumes nothing: the next fields read on from it.
+  ASSERT_TRUE(SPLITREC(t.run, "\"third,12,y"));
+  EXPECT_EQ(t.run.fieldTable.values, (Values{"", "   0.00", "12"}));
 
   setFlags(t.run, kSkip);
   ASSERT_TRUE(SPLITREC(t.run, "\"fourth\",4,\"y\""));
@@ -211,7 +226,11 @@ TEST(SplitRecordTest, LongLinesWithUnbalancedQuotes) {
   setFlags(t.run, kMissing);
   t.run.counters.recordsRead = 1;
   ASSERT_TRUE(SPLITREC(t.run, record));
-  EXPECT_EQ(t.out, "Error: No quotes.  Record:  1, field 1\n  Record: " + record + "\n");
+  // The quote stays in front of field 2, which takes '"abc'; field 3 opens
+  // at a quote that never closes either, and field 4 takes its text.
+  EXPECT_EQ(t.out, "Error: No quotes.  Record:  1, field 1\n  Record: " + record +
+                       "\nError: No quotes.  Record:  1, field 3\n  Record: " +
+                       record + "\n");
   EXPECT_EQ(t.run.fieldTable.values[0], "");
   EXPECT_EQ(t.run.fieldTable.values[1], "   0.00");
   EXPECT_EQ(t.run.fieldTable.values[4999], "   0.00");

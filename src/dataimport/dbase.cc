@@ -72,12 +72,15 @@ void writeDefFile(Run& run, const std::vector<int64_t>& starts) {
 
 void DBFHEAD(Run& run) {
   DbfLayout layout;
+  std::string refusal;
   {
     platform::BinaryFile file;
     openTable(run, file);
-    std::string refusal = readDbfLayout(file, &layout);
-    if (!refusal.empty()) refuse(run, refusal);
+    refusal = readDbfLayout(file, &layout);
   }
+  // A memo field is met while the .DEF file is being written: it refuses
+  // the table after the lines of the fields before it.
+  if (!refusal.empty() && layout.memoField == 0) refuse(run, refusal);
 
   FieldTable& table = run.fieldTable;
   table = FieldTable();
@@ -93,6 +96,23 @@ void DBFHEAD(Run& run) {
     table.fields.push_back(std::move(field));
   }
   table.values.assign(table.fields.size(), std::string());
+
+  if (layout.memoField > 0) {
+    if (run.settings.useDefFlag != "Y") {
+      // Positions as the formatted line would have them; nothing else of
+      // the layout is set up for a table that is refused.
+      std::vector<int64_t> starts;
+      int64_t next = 1;
+      for (const FieldDef& field : table.fields) {
+        starts.push_back(next);
+        next += shownWidth(field);
+        if (field.outputLength > 0)
+          next += static_cast<int64_t>(run.settings.gapString.size());
+      }
+      writeDefFile(run, starts);
+    }
+    refuse(run, refusal);
+  }
 
   // Positions and the total width as the formatted line has them.
   buildNameLine(run);

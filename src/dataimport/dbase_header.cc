@@ -79,9 +79,10 @@ std::string readDbfLayout(platform::BinaryFile& file, DbfLayout* layout) {
     field.decimals = d[17] == ' ' ? 0 : d[17];
     const int number = static_cast<int>(layout->fields.size()) + 1;
 
-    if (field.typeLetter == 'M') return kDbfMemoMessage;
-    if (field.length == 0)
-      return invalid(fieldLabel(number, field.name) + " has length 0");
+    if (field.typeLetter == 'M') {
+      layout->memoField = number;
+      return kDbfMemoMessage;
+    }
     if (field.typeLetter == 'N' &&
         !fieldPictureValid(field.length, field.decimals))
       return "Cannot handle numeric " + fieldLabel(number, field.name) +

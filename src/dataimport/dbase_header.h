@@ -18,7 +18,7 @@ constexpr unsigned char kDbfHeaderEnd = 0x0D;
 struct DbfField {
   std::string name;  // up to the first NUL, at most 11 bytes
   char typeLetter = 'C';
-  int length = 0;    // 1 to 255
+  int length = 0;    // 0 to 255; a field of length 0 is neither read nor shown
   int decimals = 0;  // a blank byte counts as 0
 };
 
@@ -27,6 +27,8 @@ struct DbfLayout {
   int headerLength = 0;      // offset of the first record
   int recordLength = 0;      // deletion flag included
   std::vector<DbfField> fields;
+  // The number of the first memo field; `fields` then holds those before it.
+  int memoField = 0;
 };
 
 // The refusal text for a table with memo fields.

@@ -357,12 +357,6 @@ TEST(DbfHeadTest, BrokenAndMemoTablesAreRefusedBeforeAnythingIsWritten) {
        "Invalid DBF file: shorter than its 32-byte header"},
       {"memo version", with([](DbfBuilder& b) { b.version = 131; }),
        "Cannot handle DBF files with memo fields"},
-      {"memo field",
-       with([](DbfBuilder& b) {
-         b.field("NOTES", 'M', 10);
-         b.records.clear();
-       }),
-       "Cannot handle DBF files with memo fields"},
       {"header length 32", with([](DbfBuilder& b) { b.headerLength = 32; }),
        "Invalid DBF file: header length 32 is below 33"},
       {"negative header length", with([](DbfBuilder& b) { b.headerLength = 0x8001; }),
@@ -378,12 +372,6 @@ TEST(DbfHeadTest, BrokenAndMemoTablesAreRefusedBeforeAnythingIsWritten) {
        "Invalid DBF file: record length 36 is too short for its fields (37)"},
       {"negative record count", with([](DbfBuilder& b) { b.recordCount = -3; }),
        "Invalid DBF file: record count -3 is negative"},
-      {"field of length 0",
-       with([](DbfBuilder& b) {
-         b.fields[1].length = 0;
-         b.records.clear();
-       }),
-       "Invalid DBF file: field 2 (AMOUNT) has length 0"},
       {"no place for the point",
        with([](DbfBuilder& b) {
          b.field("RATE", 'N', 3, 5);
@@ -410,6 +398,67 @@ TEST(DbfHeadTest, BrokenAndMemoTablesAreRefusedBeforeAnythingIsWritten) {
     EXPECT_GT(t.out.size(), firstLine(t.out).size() + 200) << "help text follows";
     EXPECT_EQ(directoryNames(), std::vector<std::string>{"T.DBF"});
   }
+}
+
+// The .DEF file is begun before the descriptors are read; a memo field
+// stops the run with the lines of the fields before it written.
+TEST(DbfHeadTest, MemoFieldIsRefusedAfterTheDefLinesOfTheFieldsBeforeIt) {
+  struct Case {
+    const char* what;
+    int memoAt;  // 0-based place of the memo field among the fields
+    bool useDef;
+    const char* def;  // expected .DEF contents; nullptr: no file
+  } cases[] = {
+      {"third field", 2, false,
+       "; CUST.DEF created 04-01-1993\r\n"
+       "; Positions in far left are positions on output\r\n"
+       "C  20 0  20 NAME                             1   20\r\n"
+       "N   8 2   8 AMOUNT                          23   30\r\n"},
+      {"first field", 0, false,
+       "; CUST.DEF created 04-01-1993\r\n"
+       "; Positions in far left are positions on output\r\n"},
+      {"with /USEDEF", 2, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempWorkDir dir;
+    DbfBuilder b = customerTable();
+    b.fields.insert(b.fields.begin() + c.memoAt, {"NOTES", 'M', 10, 0});
+    writeFile("CUST.DBF", b.bytes());
+    TestRun t;
+    useTable(t.run, "CUST.DBF");
+    if (c.useDef) t.run.settings.useDefFlag = "Y";
+    EXPECT_EQ(endStatus([&] { DBFHEAD(t.run); }), kExitRefused);
+    EXPECT_EQ(firstLine(t.out), "Cannot handle DBF files with memo fields");
+    EXPECT_GT(t.out.size(), firstLine(t.out).size() + 200) << "help text follows";
+    if (c.def == nullptr) {
+      EXPECT_EQ(directoryNames(), std::vector<std::string>{"CUST.DBF"});
+    } else {
+      EXPECT_EQ(fileBytes("CUST.DEF"), c.def);
+    }
+  }
+}
+
+// A field of length 0 takes nothing from the record and nothing on the line.
+TEST(DbfReadTest, FieldOfLengthZeroIsNeitherReadNorShown) {
+  TempWorkDir dir;
+  DbfBuilder b;
+  b.field("NAME", 'C', 4).field("NOTHING", 'C', 0).field("AMT", 'N', 5, 1);
+  b.record({"ab", "", "2.5"});
+  writeFile("T.DBF", b.bytes());
+  TestRun t;
+  useTable(t.run, "T.DBF");
+  DBFHEAD(t.run);
+  EXPECT_EQ(fileBytes("T.DEF"),
+            "; T.DEF created 04-01-1993\r\n"
+            "; Positions in far left are positions on output\r\n"
+            "C   4 0   4 " + padRight("NAME", 29) + "    1    4\r\n" +
+            "C   0 0   0 " + padRight("NOTHING", 29) + "    7    6\r\n" +
+            "N   5 1   5 " + padRight("AMT", 29) + "    7   11\r\n");
+  EXPECT_EQ(t.run.fieldTable.totalOutputWidth, 11);
+  createStagingFile(t.run);
+  DBFREAD(t.run);
+  EXPECT_EQ(stagedLines(t.run), std::vector<std::string>{"ab      2.5"});
 }
 
 TEST(DbfHeadTest, WideNumericFieldWithoutDecimalsIsAccepted) {

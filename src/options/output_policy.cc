@@ -1,6 +1,7 @@
 #include "options/output_policy.h"
 
 #include <string>
+#include <utility>
 
 #include "options/options.h"
 #include "platform/files.h"
@@ -19,7 +20,21 @@ bool denoteSameFile(const std::string& name, const std::string& other) {
   const std::string otherPath = platform::findPath(other);
   if (!path.empty() && !otherPath.empty())
     return platform::sameFile(path, otherPath);
-  if (otherPath.empty()) return upperCase(name) == upperCase(other);
+  if (otherPath.empty()) {
+    if (upperCase(name) == upperCase(other)) return true;
+    // Spelled differently ("./x.def", "sub/../X.DEF") it is still the file
+    // that will be created in the same directory.
+    auto split = [](const std::string& n) {
+      const size_t slash = n.find_last_of('/');
+      if (slash == std::string::npos) return std::make_pair(std::string("."), n);
+      return std::make_pair(slash == 0 ? std::string("/") : n.substr(0, slash),
+                            n.substr(slash + 1));
+    };
+    const auto [dir, base] = split(name);
+    const auto [otherDir, otherBase] = split(other);
+    return !base.empty() && upperCase(base) == upperCase(otherBase) &&
+           platform::sameFile(dir, otherDir);
+  }
   return false;
 }
 

@@ -173,6 +173,18 @@ TEST(OutputPolicyTest, OutputThatIsAFileTheRunUsesIsRefusedUntouched) {
        "Output file T.DEF is the same file as the field definition file "
        "T.DEF.  Choose another output file name.\n",
        "T.DBF"},
+      {"the .DEF file a table will write, by another spelling",
+       [](Settings& s) {
+         writeFile("T.DBF", "x");
+         fs::create_directory("sub");
+         s.inputName = "T.DBF";
+         s.fromKind = "D";
+         s.outputName = "SUB/../T.DEF";
+         s.outputTyped = "sub/../t.def";
+       },
+       "Output file SUB/../T.DEF is the same file as the field definition "
+       "file T.DEF.  Choose another output file name.\n",
+       "T.DBF"},
       {"the work file",
        [](Settings& s) {
          s.outputName = "{TEMP}.TXT";

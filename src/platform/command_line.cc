@@ -13,9 +13,11 @@ std::string joinArguments(const std::vector<std::string>& args) {
       tail += arg;
       continue;
     }
-    // /WORD=value keeps the word outside the quotes, as typed on DOS.
+    // /WORD=value keeps the word outside the quotes, as typed on DOS; a
+    // path such as "/tmp/my dir/a=b.txt" is no option word and stays whole.
     size_t eq = arg.find('=');
-    if ((arg[0] == '/' || arg[0] == '-') && eq != std::string::npos) {
+    if ((arg[0] == '/' || arg[0] == '-') && eq != std::string::npos &&
+        arg.find_first_of(" /", 1) > eq) {
       tail += arg.substr(0, eq + 1) + '"' + arg.substr(eq + 1) + '"';
     } else {
       tail += '"' + arg + '"';

@@ -47,6 +47,8 @@ TEST(CommandLine, JoinsAndRequotesArgumentsWithBlanks) {
       {{"my file.txt", "out"}, "\"my file.txt\" out"},
       {{"a", "", "b"}, "a \"\" b"},
       {{"/DELIM="}, "/DELIM="},
+      {{"/tmp/my dir/a=b.txt"}, "\"/tmp/my dir/a=b.txt\""},
+      {{"/X a=b"}, "\"/X a=b\""},
   };
   for (const Case& c : cases) EXPECT_EQ(joinArguments(c.args), c.tail);
 }

@@ -68,10 +68,20 @@ void RecordReader::setStreams(int count) {
 }
 
 bool RecordReader::read(int64_t n, char* out, int stream, std::string* error) {
-  if (n < 1 || n > recordsInFile_ || fd_ < 0) {
+  const char* record = nullptr;
+  if (!view(n, stream, &record, error)) return false;
+  if (record == nullptr) {
     std::memset(out, 0, static_cast<size_t>(recordLength_));
-    return true;
+  } else {
+    std::memcpy(out, record, static_cast<size_t>(recordLength_));
   }
+  return true;
+}
+
+bool RecordReader::view(int64_t n, int stream, const char** record,
+                        std::string* error) {
+  *record = nullptr;
+  if (n < 1 || n > recordsInFile_ || fd_ < 0) return true;
   Window& w = windows_[static_cast<size_t>(stream < 0 ? 0 : stream) % windows_.size()];
   if (w.first == 0 || n < w.first || n >= w.first + w.count) {
     int64_t count = std::min(windowRecords_, recordsInFile_ - n + 1);
@@ -94,12 +104,10 @@ bool RecordReader::read(int64_t n, char* out, int stream, std::string* error) {
     w.count = done / recordLength_;
     if (w.count == 0) {
       w.first = 0;
-      std::memset(out, 0, static_cast<size_t>(recordLength_));
       return true;
     }
   }
-  std::memcpy(out, w.data.data() + (n - w.first) * recordLength_,
-              static_cast<size_t>(recordLength_));
+  *record = w.data.data() + (n - w.first) * recordLength_;
   return true;
 }
 

@@ -37,6 +37,10 @@ class RecordReader {
   // Copies record n (1-based) into `out` (recordLength bytes). A record beyond
   // the end of the file reads as NUL bytes. `stream` names the window to use.
   bool read(int64_t n, char* out, int stream, std::string* error);
+  // Like read, without the copy: *record points at record n inside the
+  // stream's window, valid until that stream is used again; nullptr for a
+  // record beyond the end.
+  bool view(int64_t n, int stream, const char** record, std::string* error);
   // How many windows to keep; memory is bounded whatever the count.
   void setStreams(int count);
   void close();

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/files.h"
 
@@ -13,6 +15,37 @@ namespace folioset::platform {
 namespace {
 constexpr size_t kBufferSize = 256 * 1024;
 constexpr char kCtrlZ = 26;
+
+// Eight bytes at a time: a byte of `word` equal to `c` sets its high bit in
+// the result (exact for the lowest such byte, which is all that is used).
+inline uint64_t bytesEqual(uint64_t word, unsigned char c) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHighs = 0x8080808080808080ULL;
+  const uint64_t x = word ^ (kOnes * c);
+  return (x - kOnes) & ~x & kHighs;
+}
+
+// The first CR, LF, NUL or Ctrl-Z in [p, end), or end. Lines are mostly
+// plain bytes, so scanning them word by word is what reading costs.
+const char* findLineBreak(const char* p, const char* end) {
+  while (end - p >= 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    const uint64_t hits = bytesEqual(word, '\r') | bytesEqual(word, '\n') |
+                          bytesEqual(word, '\0') |
+                          bytesEqual(word, static_cast<unsigned char>(kCtrlZ));
+    if (hits != 0) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+      return p + (__builtin_ctzll(hits) >> 3);
+#else
+      break;
+#endif
+    }
+    p += 8;
+  }
+  while (p < end && *p != '\r' && *p != '\n' && *p != '\0' && *p != kCtrlZ) ++p;
+  return p;
+}
 }  // namespace
 
 TextReader::~TextReader() { close(); }
@@ -74,11 +107,7 @@ bool TextReader::readLine(std::string* line) {
     }
     const char* data = buffer_.data();
     size_t start = pos_;
-    while (pos_ < end_) {
-      char c = data[pos_];
-      if (c == '\r' || c == '\n' || c == '\0' || c == kCtrlZ) break;
-      ++pos_;
-    }
+    pos_ = static_cast<size_t>(findLineBreak(data + pos_, data + end_) - data);
     if (pos_ > start) {
       line->append(data + start, pos_ - start);
       any = true;

@@ -1,10 +1,12 @@
 #include "staging/staging_store.h"
 
 #include <string>
+#include <utility>
 
 #include "driver/run.h"
 #include "platform/files.h"
 #include "staging/column_specs.h"
+#include "util/text_helpers.h"
 
 namespace folioset {
 
@@ -15,6 +17,34 @@ namespace {
   std::string message = std::string(what) + " " + kStagingFileName;
   if (!reason.empty()) message += ": " + reason;
   stopWithMessage(run, message);
+}
+
+// A staging file that could not be written whole is of no use, and on a full
+// disk it holds the space that ran out: it goes before the run stops.
+[[noreturn]] void writeFailure(Run& run, const std::string& reason) {
+  std::string ignored;
+  run.staging.writer.close(&ignored);
+  platform::removeFile(kStagingFileName, &ignored);
+  stagingFailure(run, "Cannot write", reason);
+}
+
+// The fixed name may also be the name of a file the run reads (or, for a
+// dBASE table, has just generated); that file is not the program's to remove.
+void refuseUserFile(Run& run) {
+  const Settings& s = run.settings;
+  const std::string& input = s.inputTyped.empty() ? s.inputName : s.inputTyped;
+  const bool data = s.fromKind == "A" || s.fromKind == "D";
+  const std::pair<const char*, const std::string*> files[] = {
+      {"the input file", &input},
+      {"the control file", &s.controlFileName},
+      {"the field definition file", data ? &s.defName : nullptr}};
+  for (const auto& [what, name] : files) {
+    if (name == nullptr || name->empty()) continue;
+    if (platform::sameFile(kStagingFileName, *name))
+      stagingFailure(run, "Cannot create",
+                     std::string("it is ") + what + " " + upperCase(*name) +
+                         ".  Rename it first.");
+  }
 }
 
 }  // namespace
@@ -33,6 +63,7 @@ void createStagingFile(Run& run) {
   std::string error;
   if (run.staging.writer.isOpen()) run.staging.writer.close(&error);
   error.clear();
+  refuseUserFile(run);
   if (!run.staging.writer.create(kStagingFileName, &error)) {
     stagingFailure(run, "Cannot create", error);
   }
@@ -50,7 +81,7 @@ void putStageRecord(Run& run) {
   std::string error;
   if (!run.staging.writer.append(run.stageBuffer.data(), kRecordLength,
                                  &error)) {
-    stagingFailure(run, "Cannot write", error);
+    writeFailure(run, error);
   }
   run.counters.linesStaged += 1;
 }
@@ -58,9 +89,7 @@ void putStageRecord(Run& run) {
 void closeStagingFile(Run& run) {
   if (!run.staging.writer.isOpen()) return;
   std::string error;
-  if (!run.staging.writer.close(&error)) {
-    stagingFailure(run, "Cannot write", error);
-  }
+  if (!run.staging.writer.close(&error)) writeFailure(run, error);
 }
 
 void openStagingForReading(Run& run, int streams) {
@@ -82,6 +111,17 @@ void readStageRecord(Run& run, int64_t n, int stream) {
   if (!run.staging.reader.read(n, &run.stageBuffer[0], stream, &error)) {
     stagingFailure(run, "Cannot read", error);
   }
+}
+
+std::string_view stageRecordView(Run& run, int64_t n, int stream) {
+  static const char kNulRecord[kRecordLength] = {};
+  const char* record = nullptr;
+  std::string error;
+  if (n >= 1 && !run.staging.reader.view(n, stream, &record, &error)) {
+    stagingFailure(run, "Cannot read", error);
+  }
+  return std::string_view(record != nullptr ? record : kNulRecord,
+                          kRecordLength);
 }
 
 void deleteStagingFile(Run& run) {

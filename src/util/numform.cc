@@ -1,5 +1,6 @@
 #include "util/numform.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -42,6 +43,69 @@ int scientificDigits(const char* first, const char* last, char* out,
   return count;
 }
 
+#ifdef __SIZEOF_INT128__
+using Wide = unsigned __int128;
+
+Wide powerOfTen(int k) {
+  Wide p = 1;
+  while (k-- > 0) p *= 10;
+  return p;
+}
+
+// realDigits by exact integer arithmetic, without formatting a text: the
+// magnitude is m / 2^shift, so floor(magnitude * 10^k) is a product and a
+// shift. Only for magnitudes where that product fits (about 1e-6 up to
+// 2^53, what data files hold); false otherwise.
+bool realDigitsExact(double magnitude, Digits& x) {
+  static const Wide* const kPowers = [] {
+    static Wide table[23];
+    for (int k = 0; k < 23; ++k) table[k] = powerOfTen(k);
+    return table;
+  }();
+  int exp2 = 0;
+  const double fraction = std::frexp(magnitude, &exp2);
+  const int shift = 53 - exp2;
+  if (shift < 0 || shift > 120) return false;
+  const auto m = static_cast<uint64_t>(std::ldexp(fraction, 53));
+  // k puts the first 17 digits before the point; the estimate of the
+  // decimal exponent from the binary one may be one off.
+  int k = 16 - static_cast<int>(std::floor((exp2 - 1) * 0.30102999566398120));
+  const Wide low = kPowers[16];
+  const Wide high = kPowers[16] * 10;
+  Wide q = 0;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (k < 0 || k > 22) return false;
+    q = (static_cast<Wide>(m) * kPowers[k]) >> shift;
+    if (q < low) {
+      ++k;
+    } else if (q >= high) {
+      --k;
+    } else {
+      break;
+    }
+  }
+  if (q < low || q >= high) return false;
+  // The 17th digit of the exact value decides: 5 or more goes up.
+  const auto seventeen = static_cast<uint64_t>(q);
+  uint64_t sixteen = seventeen / 10;
+  if (seventeen % 10 >= 5) ++sixteen;
+  x.E = 17 - k;
+  if (sixteen == static_cast<uint64_t>(kPowers[16])) {
+    x.d[0] = '1';
+    x.n = 1;
+    ++x.E;
+    return true;
+  }
+  for (int i = 15; i >= 0; --i) {
+    x.d[i] = static_cast<char>('0' + sixteen % 10);
+    sixteen /= 10;
+  }
+  x.n = 16;
+  dropTrailingZeros(x);
+  return true;
+}
+#endif
+
 // The 16 most significant digits of a finite non-zero magnitude, the nearest
 // such decimal with an exact half going up.
 void realDigits(double value, Digits& x) {
@@ -50,6 +114,9 @@ void realDigits(double value, Digits& x) {
   x.E = 0;
   if (value == 0) return;
   const double magnitude = std::fabs(value);
+#ifdef __SIZEOF_INT128__
+  if (realDigitsExact(magnitude, x)) return;
+#endif
 
   // 17 correctly rounded digits decide the 16-digit rounding unless the
   // 17th is a 5, where the rounding may have crossed the half.
@@ -196,17 +263,65 @@ Field nextField(std::string_view pic, size_t from) {
 
 // ---------------------------------------------------------------- layout
 
-void appendRepeated(std::string& out, char c, int count) {
-  if (count > 0) out.append(static_cast<size_t>(count), c);
-}
+// Collects a number's characters on the stack and hands them to the result
+// in one append: the pieces are single characters and short runs.
+class Sink {
+ public:
+  explicit Sink(std::string& out) : out_(out) {}
+  ~Sink() { flush(); }
+  Sink(const Sink&) = delete;
+  Sink& operator=(const Sink&) = delete;
 
-char digitAt(const Digits& x, int index) {
-  return index >= 0 && index < x.n ? x.d[index] : '0';
+  void push_back(char c) {
+    if (used_ == sizeof buffer_) flush();
+    buffer_[used_++] = c;
+  }
+  void append(size_t count, char c) {
+    if (count > sizeof buffer_ - used_) {
+      flush();
+      if (count > sizeof buffer_) {
+        out_.append(count, c);
+        return;
+      }
+    }
+    std::memset(buffer_ + used_, c, count);
+    used_ += count;
+  }
+  void append(const char* text, size_t count) {
+    if (count > sizeof buffer_ - used_) {
+      flush();
+      if (count > sizeof buffer_) {
+        out_.append(text, count);
+        return;
+      }
+    }
+    std::memcpy(buffer_ + used_, text, count);
+    used_ += count;
+  }
+  void append(const char* first, const char* last) {
+    append(first, static_cast<size_t>(last - first));
+  }
+
+ private:
+  void flush() {
+    out_.append(buffer_, used_);
+    used_ = 0;
+  }
+
+  std::string& out_;
+  char buffer_[64];
+  size_t used_ = 0;
+};
+
+template <class Out>
+void appendRepeated(Out& out, char c, int count) {
+  if (count > 0) out.append(static_cast<size_t>(count), c);
 }
 
 // The positions before and after the point for a number already rounded to
 // the field; an integer part too wide is written in full after "%".
-void layoutFixed(const Field& f, const Digits& x, std::string& out) {
+template <class Out>
+void layoutFixed(const Field& f, const Digits& x, Out& out) {
   const bool leadingMinus = x.negative && !f.trailingSign;
   const int intDigits = x.E > 0 ? x.E : 0;
   const int need = intDigits + (leadingMinus ? 1 : 0);
@@ -221,14 +336,23 @@ void layoutFixed(const Field& f, const Digits& x, std::string& out) {
     out.push_back('%');
     if (leadingMinus) out.push_back('-');
   }
-  for (int i = 0; i < intDigits; ++i) out.push_back(digitAt(x, i));
+  // Digit i of the number is x.d[i] for 0 <= i < x.n and "0" elsewhere.
+  const int kept = std::min(intDigits, x.n);
+  out.append(x.d, static_cast<size_t>(kept));
+  appendRepeated(out, '0', intDigits - kept);
   if (f.hasPoint) {
     out.push_back('.');
-    for (int j = 0; j < f.F; ++j) out.push_back(digitAt(x, x.E + j));
+    const int leading = std::min(f.F, std::max(0, -x.E));
+    appendRepeated(out, '0', leading);
+    const int from = x.E + leading;
+    const int shown = std::max(0, std::min(x.n - from, f.F - leading));
+    if (shown > 0) out.append(x.d + from, static_cast<size_t>(shown));
+    appendRepeated(out, '0', f.F - leading - shown);
   }
 }
 
-void appendExponent(std::string& out, int exponent) {
+template <class Out>
+void appendExponent(Out& out, int exponent) {
   out.push_back('D');
   out.push_back(exponent < 0 ? '-' : '+');
   const unsigned magnitude =
@@ -240,11 +364,13 @@ void appendExponent(std::string& out, int exponent) {
   out.append(buf, res.ptr);
 }
 
-void appendTrailingSign(const Field& f, bool negative, std::string& out) {
+template <class Out>
+void appendTrailingSign(const Field& f, bool negative, Out& out) {
   if (f.trailingSign) out.push_back(negative ? '-' : ' ');
 }
 
-void formatNumber(const Field& f, const Digits& value, std::string& out) {
+void formatNumber(const Field& f, const Digits& value, std::string& result) {
+  Sink out(result);
   Digits x = value;
   roundDigits(x, x.E + f.F);
   const bool leadingMinus = x.negative && !f.trailingSign;

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "util/text_value.h"
@@ -79,6 +83,68 @@ TEST(Numform, SixteenDigitsThenHalfUp) {
       // Digits beyond the 16th show as 0.
       {"##################", 12345678901234567.0, " 12345678901234570"},
   });
+}
+
+// The 16 digits NUMFORM works from, rounded half up from the value's exact
+// expansion, as text and the number of digits before the point.
+std::pair<std::string, int> exactSixteen(double value) {
+  static char buffer[1024];
+  std::snprintf(buffer, sizeof buffer, "%.780e", std::fabs(value));
+  std::string digits = std::string(1, buffer[0]) + std::string(buffer + 2, 15);
+  int e = std::atoi(std::strchr(buffer, 'e') + 1) + 1;
+  if (buffer[2 + 15] >= '5') {
+    int i = 15;
+    while (i >= 0 && digits[static_cast<size_t>(i)] == '9') digits[static_cast<size_t>(i--)] = '0';
+    if (i >= 0) {
+      ++digits[static_cast<size_t>(i)];
+    } else {
+      digits.insert(0, "1");
+      ++e;
+    }
+  }
+  digits.erase(digits.find_last_not_of('0') + 1);
+  return {digits.substr(0, 16), e};
+}
+
+// The significant digits a fixed-point result shows, and how many of them
+// stand before the point.
+std::pair<std::string, int> shownDigits(const std::string& text) {
+  std::string whole;
+  int before = 0;
+  for (char c : text) {
+    if (c == '.') before = static_cast<int>(whole.size());
+    if (c >= '0' && c <= '9') whole += c;
+  }
+  const size_t first = whole.find_first_not_of('0');
+  if (first == std::string::npos) return {"", 0};
+  whole.erase(whole.find_last_not_of('0') + 1);
+  return {whole.substr(first), before - static_cast<int>(first)};
+}
+
+// A picture wide enough to show all 16 digits: whatever way they are
+// computed, they are those of the exact value rounded half up.
+TEST(Numform, SixteenDigitsOfTheExactValue) {
+  const std::string picture = std::string(20, '#') + "." + std::string(22, '#');
+  std::mt19937_64 random(99);
+  std::vector<double> values = {0.125, 12.345, 1.005, 1234567890123456.5,
+                                999999999999999.95, 9999999999999999.0,
+                                0.1, 0.3, 1e-6, 9.999999999999999e-7, 1e15, 1e16};
+  for (int i = 0; i < 20000; ++i) {
+    // Data file values: a few digits and two decimals.
+    values.push_back(static_cast<double>(random() % 100000000) / 100);
+    // Any bits, from 1e-7 to 1e17.
+    values.push_back(std::pow(10.0, -7 + 24 * std::ldexp(static_cast<double>(random() >> 11), -53)));
+    // Halves in the 17th digit.
+    values.push_back(static_cast<double>(random() % 9000000000000000 + 1000000000000000) + 0.5);
+  }
+  for (double v : values) {
+    for (double value : {v, -v}) {
+      const std::string text = NUMFORM(picture, value);
+      ASSERT_NE(text[0], '%') << value;
+      ASSERT_EQ(shownDigits(text), exactSixteen(value)) << text;
+      ASSERT_EQ(text.find('-') != std::string::npos, value < 0) << text;
+    }
+  }
 }
 
 TEST(Numform, PercentOverflow) {

@@ -2,12 +2,19 @@
 
 #include <charconv>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <system_error>
 
 namespace folioset {
 
 namespace {
+
+// Powers of ten that are exact doubles.
+constexpr double kExactPowers[] = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 
 // Reads characters of a text, passing over the ones that never count.
 class Cursor {
@@ -114,6 +121,17 @@ double readDecimal(Cursor& cur) {
   }
   if (count == 0) return negative ? -0.0 : 0.0;
 
+  // Up to 15 digits and a power of ten up to 1e22 are both exact doubles,
+  // so one multiplication or division rounds correctly: the value from_chars
+  // would give, without building its text.
+  if (!sticky && count <= 15 && scale >= -22 && scale <= 22) {
+    int64_t mantissa = 0;
+    for (int i = 0; i < count; ++i) mantissa = mantissa * 10 + (digits[i] - '0');
+    double value = static_cast<double>(mantissa);
+    value = scale >= 0 ? value * kExactPowers[scale] : value / kExactPowers[-scale];
+    return negative ? -value : value;
+  }
+
   const double huge = std::numeric_limits<double>::infinity();
   const long long magnitude = count + scale;  // digits before the point
   if (magnitude > 400) return negative ? -huge : huge;
@@ -138,9 +156,55 @@ double readDecimal(Cursor& cur) {
   return negative ? -value : value;
 }
 
+// The form numbers in data files take: blanks, a sign, up to 15 significant
+// digits with at most one point, blanks. Gives the value readDecimal would
+// give, or false for any other text.
+bool plainDecimal(std::string_view text, double* value) {
+  const size_t size = text.size();
+  size_t i = 0;
+  while (i < size && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < size && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  uint64_t mantissa = 0;
+  int significant = 0;
+  int scale = 0;
+  bool anyDigit = false;
+  bool seenPoint = false;
+  for (; i < size; ++i) {
+    const char c = text[i];
+    if (c == '.' && !seenPoint) {
+      seenPoint = true;
+      continue;
+    }
+    if (c < '0' || c > '9') break;
+    anyDigit = true;
+    if (mantissa == 0 && c == '0') {
+      if (seenPoint) --scale;
+      continue;
+    }
+    if (++significant > 15) return false;
+    mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+    if (seenPoint) --scale;
+  }
+  while (i < size && text[i] == ' ') ++i;
+  // Anything more (inner blanks, an exponent, "&H") takes the full reading.
+  if (i != size || scale < -22) return false;
+  if (!anyDigit) {
+    *value = 0;
+  } else if (mantissa == 0) {
+    *value = negative ? -0.0 : 0.0;
+  } else {
+    const double v = static_cast<double>(mantissa) / kExactPowers[-scale];
+    *value = negative ? -v : v;
+  }
+  return true;
+}
+
 }  // namespace
 
 double textValue(std::string_view text) {
+  double plain = 0;
+  if (plainDecimal(text, &plain)) return plain;
   Cursor cur(text);
   if (cur.peek() == '&') {
     cur.next();

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -105,6 +108,25 @@ TEST(TextValue, LongDigitStringsRoundExactly) {
   // Many integer digits keep their magnitude.
   EXPECT_EQ(textValue("1" + std::string(300, '0')), 1e300);
   EXPECT_EQ(textValue(std::string(900, '0') + "7"), 7.0);
+}
+
+
+// Short decimals, what data files hold, come out as the correctly rounded
+// double that the C library's conversion gives.
+TEST(TextValue, ShortDecimalsMatchTheLibrary) {
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 200000; ++i) {
+    const int digits = 1 + static_cast<int>(random() % 17);
+    std::string text;
+    for (int d = 0; d < digits; ++d) text += static_cast<char>('0' + random() % 10);
+    const int point = static_cast<int>(random() % (digits + 1));
+    if (random() & 1) text.insert(static_cast<size_t>(point), ".");
+    if (random() % 4 == 0) text += "E" + std::to_string(static_cast<int>(random() % 61) - 30);
+    if (random() & 1) text.insert(0, "-");
+    const double expected = std::strtod(text.c_str(), nullptr);
+    ASSERT_EQ(textValue(text), expected) << "'" << text << "'";
+    ASSERT_EQ(std::signbit(textValue(text)), std::signbit(expected)) << "'" << text << "'";
+  }
 }
 
 }  // namespace

@@ -1,0 +1,79 @@
+// ASCII-delimited records through SPLITREC, FMTFIELD and FMTREC, with a
+// field table made from the front of the input.
+//
+// Input: a flag byte (separator, /SKIP, /MISSING), a field count, four bytes
+// per field (type, input length, decimals, output length), then the records,
+// one a line.
+#include <cstdint>
+#include <string>
+
+#include "dataimport/ascii_records.h"
+#include "dataimport/def_file.h"
+#include "dataimport/record_format.h"
+#include "fuzz/fuzz_support.h"
+#include "staging/staging_store.h"
+#include "util/numform.h"
+
+using namespace folioset;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::enterPrivateDir();
+  fuzz::Input in(data, size);
+  fuzz::FuzzRun r;
+  Run& run = r.run;
+  Settings& s = run.settings;
+
+  const uint8_t flags = in.byte();
+  static const char* const kSeparators[] = {",", ";", " ", "|", "::", "\t", "\"", ", "};
+  s.fieldSeparator = kSeparators[flags & 7];
+  s.skipFlag = (flags & 8) ? "Y" : "N";
+  s.missingFlag = (flags & 16) && !(flags & 8) ? "Y" : "N";
+  s.fromKind = "A";
+  s.gapWidth = (flags >> 5) & 3;
+  s.gapString.assign(static_cast<size_t>(s.gapWidth), ' ');
+  run.geometry.columnWidth = 1 + in.byte();
+
+  static const char kTypes[] = {'C', 'N', 'L', 'D', 'X', 'Z', 'C', 'N'};
+  const int count = in.byte() % 13;
+  FieldTable& table = run.fieldTable;
+  for (int i = 0; i < count; ++i) {
+    FieldDef field;
+    field.typeLetter = kTypes[in.byte() & 7];
+    field.inputLength = in.byte() % 40;
+    field.decimals = in.byte() % 25;
+    field.outputLength = in.byte() % 40;
+    if (field.typeLetter == 'X' || field.typeLetter == 'Z') {
+      field.inputLength = field.outputLength = field.decimals = 0;
+    }
+    if (field.typeLetter == 'N') {
+      // READDEF refuses a field with no place for its point.
+      if (!fieldPictureValid(field.outputLength, field.decimals)) field.decimals = 0;
+      field.picture = fieldPicture(field.outputLength, field.decimals);
+    }
+    field.fieldName = "F" + std::to_string(i + 1);
+    table.fields.push_back(field);
+  }
+
+  const int status = fuzz::endStatus([&] {
+    buildNameLine(run);
+    createStagingFile(run);
+    for (int n = 0; n < 64 && !in.empty(); ++n) {
+      const std::string record = in.line();
+      ++run.counters.recordsRead;
+      if (SPLITREC(run, record)) {
+        FUZZ_CHECK(table.values.size() == table.fields.size());
+        FMTREC(run);
+      } else {
+        FUZZ_CHECK(s.skipFlag == "Y");
+      }
+    }
+    closeStagingFile(run);
+  });
+  // Only /ABORT ends the run on a bad record.
+  FUZZ_CHECK(status == -1 || (status == kExitRefused && s.skipFlag == "N"));
+  if (status == -1) {
+    FUZZ_CHECK(fuzz::stagingBytes().size() ==
+               static_cast<size_t>(run.counters.linesStaged) * kRecordLength);
+  }
+  return 0;
+}

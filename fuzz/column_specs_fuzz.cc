@@ -1,0 +1,90 @@
+// /BREAK, /SUM and /PRINT: parsing, resolving field references, clipping to
+// the column width, then staging lines through the break, tally and sum
+// logic and the /PRINT selection.
+//
+// Input: a flag byte (/FROM ASCII, /TALLY, gap), the column width, the three
+// specifications one a line, then the lines to stage.
+#include <cstdint>
+#include <string>
+
+#include "dataimport/def_file.h"
+#include "fuzz/fuzz_support.h"
+#include "staging/column_specs.h"
+#include "staging/stage_line.h"
+#include "staging/staging_store.h"
+#include "util/numform.h"
+#include "util/text_helpers.h"
+
+using namespace folioset;
+
+namespace {
+
+// Six fields of the kinds a .DEF file gives, for "V" references.
+void addFields(Run& run) {
+  const struct { char type; int length; int decimals; } kFields[] = {
+      {'C', 10, 0}, {'N', 8, 2}, {'D', 8, 0}, {'L', 1, 0}, {'N', 0, 0}, {'N', 25, 3}};
+  for (const auto& f : kFields) {
+    FieldDef field;
+    field.typeLetter = f.type;
+    field.inputLength = f.length;
+    field.outputLength = f.length;
+    field.decimals = f.decimals;
+    if (f.type == 'N') field.picture = fieldPicture(f.length, f.decimals);
+    field.fieldName = "F";
+    run.fieldTable.fields.push_back(field);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::enterPrivateDir();
+  fuzz::Input in(data, size);
+  fuzz::FuzzRun r;
+  Run& run = r.run;
+  Settings& s = run.settings;
+
+  const uint8_t flags = in.byte();
+  s.fromKind = (flags & 1) ? "A" : "F";
+  s.tallyFlag = (flags & 2) ? "Y" : "N";
+  s.gapWidth = (flags >> 2) & 3;
+  s.gapString.assign(static_cast<size_t>(s.gapWidth), ' ');
+  const uint8_t widthByte = in.byte();
+  run.geometry.columnWidth = (flags & 16) ? 1 + widthByte * 128 : 1 + widthByte;
+  s.breakText = upperCase(in.line());
+  s.sumText = upperCase(in.line());
+  s.printText = upperCase(in.line());
+
+  const int status = fuzz::endStatus([&] {
+    parseColumnSpecs(run);
+    if (s.fromKind == "A") {
+      addFields(run);
+      buildNameLine(run);
+    }
+    clipColumnSpecs(run);
+    for (int kind : {BREAK, SUM, PRINT})
+      for (const ColumnSpec& entry : run.columnSpecs.lists[kind])
+        if (entry.begin > 0)
+          FUZZ_CHECK(entry.begin <= run.geometry.columnWidth && entry.second >= 0 &&
+                     entry.begin + entry.second - 1 <= run.geometry.columnWidth);
+
+    createStagingFile(run);
+    for (int n = 0; n < 64 && !in.empty(); ++n) {
+      setStageBuffer(run, in.line());
+      stageLine(run, 'N');
+      FUZZ_CHECK(run.stageBuffer.size() == static_cast<size_t>(kRecordLength));
+    }
+    stageLine(run, 'A');
+    if (s.tallyFlag == "Y" && run.columnSpecs.empty(SUM)) {
+      setStageBuffer(run, "    Grand:" + numberText(run.summary.grandCount));
+      stageLine(run, 'Y');
+    }
+    closeStagingFile(run);
+  });
+  FUZZ_CHECK(status == -1 || status == kExitRefused);
+  if (status == -1) {
+    FUZZ_CHECK(fuzz::stagingBytes().size() ==
+               static_cast<size_t>(run.counters.linesStaged) * kRecordLength);
+  }
+  return 0;
+}
