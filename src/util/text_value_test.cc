@@ -122,7 +122,10 @@ TEST(TextValue, ShortDecimalsMatchTheLibrary) {
     const int point = static_cast<int>(random() % (digits + 1));
     if (random() & 1) text.insert(static_cast<size_t>(point), ".");
     if (random() % 4 == 0) text += "E" + std::to_string(static_cast<int>(random() % 61) - 30);
-    if (random() & 1) text.insert(0, "-");
+    if (random() & 1) text.insert(0, random() & 1 ? "-" : "+");
+    // Blanks around a number do not count.
+    text.insert(0, std::string(random() % 3, ' '));
+    text.append(std::string(random() % 3, ' '));
     const double expected = std::strtod(text.c_str(), nullptr);
     ASSERT_EQ(textValue(text), expected) << "'" << text << "'";
     ASSERT_EQ(std::signbit(textValue(text)), std::signbit(expected)) << "'" << text << "'";
