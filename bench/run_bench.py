@@ -5,7 +5,7 @@ Generates every input deterministically (fixed seed) in a temporary
 directory, runs each case several times and prints the medians side by
 side with the peer tool's, and the peak resident memory of folioset.
 
-    python3 bench/run_bench.py [--bin build-bench/folioset] [--runs 3]
+    python3 bench/run_bench.py [--bin build-bench/folioset] [--runs 5]
                                [--records 1000000] [--cases 1,2,3,4,5]
 
 Targets (ratios within the one run): plain text at most 0.6 of pr's time,
@@ -146,39 +146,66 @@ def make_dbf(path, records, seed=SEED):
 TIME = "/usr/bin/time"
 
 
-def run_once(argv, cwd, out_path):
-    """Runs argv with stdin from /dev/null and stdout to out_path.
-    Returns (seconds, peak RSS in KB)."""
+class Sample:
+    def __init__(self):
+        self.wall = []
+        self.cpu = []
+        self.rss = []
+
+    def median_wall(self):
+        return statistics.median(self.wall)
+
+    def median_cpu(self):
+        return statistics.median(self.cpu)
+
+    def peak_rss(self):
+        return max(self.rss)
+
+
+def run_once(argv, cwd, out_path, sample):
+    """Runs argv with stdin from /dev/null and stdout to out_path, adding its
+    wall time, CPU time (user + system) and peak RSS to sample."""
     # The child's own getrusage would count this Python process too: a
     # forked or vforked child inherits its high-water mark until exec. GNU
     # time is a small process in between, so its figure is the program's.
-    rss_file = os.path.join(cwd, ".rss")
+    report = os.path.join(cwd, ".usage")
     use_time = os.access(TIME, os.X_OK)
-    full = [TIME, "-o", rss_file, "-f", "%M"] + argv if use_time else argv
+    full = [TIME, "-o", report, "-f", "%M"] + argv if use_time else argv
     with open(os.devnull, "rb") as devnull, open(out_path, "wb") as out:
         start = time.perf_counter()
         proc = subprocess.Popen(full, cwd=cwd, stdin=devnull, stdout=out,
                                 stderr=subprocess.PIPE)
         _, status, usage = os.wait4(proc.pid, 0)
         elapsed = time.perf_counter() - start
-        proc.returncode = os.waitstatus_to_exitcode(status)
         err = proc.stderr.read().decode(errors="replace")
         proc.stderr.close()
-    if proc.returncode != 0:
-        sys.exit("%s failed with status %d\n%s" % (argv[0], proc.returncode, err))
+    code = os.waitstatus_to_exitcode(status)
+    if code != 0:
+        sys.exit("%s failed with status %d\n%s" % (" ".join(argv), code, err))
+    if sample is None:
+        return
+    sample.wall.append(elapsed)
+    # wait4 reports the child with the children it reaped: the program's
+    # CPU time to the microsecond (GNU time's own is a millisecond or so).
+    sample.cpu.append(usage.ru_utime + usage.ru_stime)
     if use_time:
-        with open(rss_file) as f:
-            return elapsed, int(f.read().split()[-1])
-    return elapsed, usage.ru_maxrss
+        with open(report) as f:
+            sample.rss.append(int(f.read().split()[-1]))
+    else:
+        sample.rss.append(usage.ru_maxrss)
 
 
-def measure(argv, cwd, out_path, runs):
-    times, rss = [], []
+def measure(commands, cwd, runs):
+    """commands: list of (argv, stdout file). One untimed warm-up run each,
+    then `runs` rounds in which the commands take turns, so that a busy
+    moment of the machine falls on all of them alike."""
+    samples = [Sample() for _ in commands]
+    for argv, out in commands:
+        run_once(argv, cwd, out, None)
     for _ in range(runs):
-        t, m = run_once(argv, cwd, out_path)
-        times.append(t)
-        rss.append(m)
-    return statistics.median(times), max(rss)
+        for (argv, out), sample in zip(commands, samples):
+            run_once(argv, cwd, out, sample)
+    return samples
 
 
 def size_mb(path):
@@ -193,7 +220,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__,
                                  formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--bin", default=default_bin, help="folioset binary")
-    ap.add_argument("--runs", type=int, default=3, help="runs per measurement")
+    ap.add_argument("--runs", type=int, default=5, help="timed runs per case")
     ap.add_argument("--records", type=int, default=1_000_000,
                     help="lines or records of the 1x inputs")
     ap.add_argument("--cases", default="1,2,3,4,5", help="cases to run")
@@ -206,21 +233,29 @@ def main():
     n = args.records
 
     work = tempfile.mkdtemp(prefix="folioset-bench-")
-    rows = []   # (case, folioset s, peer s or None, peer name, rss KB)
+    console = os.path.join(work, "console.txt")
+    peer_out = os.path.join(work, "peer.out")
+    rows = []   # (case, folioset Sample, peer Sample or None, peer name)
     notes = []
 
-    def fs(name, words, out="out.prn"):
-        # A fresh output name each time keeps the overwrite question away;
-        # /OVERWRITE covers the repeated runs.
-        return measure([folioset, name, out, "/OVERWRITE"] + words, work,
-                       os.path.join(work, "console.txt"), args.runs)
+    def fs(name, words):
+        # /OVERWRITE: the repeated runs replace the output without asking.
+        return ([folioset, name, "out.prn", "/OVERWRITE"] + words, console)
 
-    def peer(argv, label):
-        if shutil.which(argv[0]) is None:
-            notes.append("%s: %s not installed, pair skipped" % (label, argv[0]))
-            return None
-        return measure(argv, work, os.path.join(work, "peer.out"), args.runs)[0]
+    def have(tool, label):
+        if shutil.which(tool) is None:
+            notes.append("%s: %s not installed, pair skipped" % (label, tool))
+            return False
+        return True
 
+    def case(label, fs_cmd, peer_argv=None, peer_name=""):
+        commands = [fs_cmd] + ([(peer_argv, peer_out)] if peer_argv else [])
+        samples = measure(commands, work, args.runs)
+        rows.append((label, samples[0], samples[1] if peer_argv else None, peer_name))
+        print("  done: %s" % label, flush=True)
+        return samples[0]
+
+    load_before = os.getloadavg()[0]
     try:
         t0 = time.perf_counter()
         text = os.path.join(work, "text.txt")
@@ -240,73 +275,81 @@ def main():
         sys.stdout.flush()
 
         if 1 in cases:
-            t, m = fs("text.txt", [])
-            p = peer(["pr", "-2", "-l60", "-w80", "-S | ", "text.txt"], "1 text")
-            rows.append(("1 text, defaults", t, p, "pr -2", m))
+            pr = ["pr", "-2", "-l60", "-w80", "-S | ", "text.txt"]
+            case("1 text, defaults", fs("text.txt", []),
+                 pr if have("pr", "1 text") else None, "pr -2")
         if 2 in cases:
-            t, m = fs("text.txt", ["/WRAP", "/COLUMNS=3"])
-            rows.append(("2 text /WRAP /COLUMNS=3", t, None, "", m))
-            t, m = fs("text.txt", ["/REFLOW"])
-            rows.append(("2 text /REFLOW", t, None, "", m))
+            case("2 text /WRAP /COLUMNS=3", fs("text.txt", ["/WRAP", "/COLUMNS=3"]))
+            case("2 text /REFLOW", fs("text.txt", ["/REFLOW"]))
         if 3 in cases:
             col = ["column", "-t", "-s,", "data.csv"]
-            t, m = fs("data.csv", ["/FROM", "ASCII", "/DEF=data.def"])
-            p = peer(col, "3 delimited")
-            rows.append(("3 delimited, plain", t, p, "column -t", m))
-            t, m = fs("data.csv", ["/FROM", "ASCII", "/DEF=data.def",
-                                   "/BREAK=V1", "/SUM=V4", "/TALLY"])
-            rows.append(("3 delimited /BREAK /SUM /TALLY", t, p, "column -t", m))
+            col = col if have("column", "3 delimited") else None
+            data = ["/FROM", "ASCII", "/DEF=data.def"]
+            case("3 delimited, plain", fs("data.csv", data), col, "column -t")
+            case("3 delimited /BREAK /SUM /TALLY",
+                 fs("data.csv", data + ["/BREAK=V1", "/SUM=V4", "/TALLY"]),
+                 col, "column -t")
         if 4 in cases:
-            t, m = fs("table.dbf", [])
-            p = peer(["dbview", "-b", "-t", "table.dbf"], "4 dBASE")
-            rows.append(("4 dBASE table", t, p, "dbview -b -t", m))
+            dbv = ["dbview", "-b", "-t", "table.dbf"]
+            case("4 dBASE table", fs("table.dbf", []),
+                 dbv if have("dbview", "4 dBASE") else None, "dbview -b -t")
         growth = []
         if 5 in cases:
             for times in (1, 4, 16):
                 name = "text.txt" if times == 1 else "text%dx.txt" % times
                 if times > 1:
                     repeat_file(text, os.path.join(work, name), times)
-                t, m = fs(name, [])
-                rows.append(("5 growth %2dx (%d lines)" % (times, times * n),
-                             t, None, "", m))
-                growth.append((times, t, m))
+                s = case("5 growth %2dx (%d lines)" % (times, times * n), fs(name, []))
+                growth.append((times, s))
                 if times > 1:
                     os.remove(os.path.join(work, name))
     finally:
         if not args.keep:
             shutil.rmtree(work, ignore_errors=True)
+    load_after = os.getloadavg()[0]
 
     print()
-    print("%-34s %10s %10s %7s %10s  %s" % ("case", "folioset s", "peer s",
-                                             "ratio", "peak RSS", "peer"))
-    for case, t, p, pname, m in rows:
-        ratio = "%7.2f" % (t / p) if p else "%7s" % "-"
-        ps = "%10.3f" % p if p else "%10s" % "-"
-        print("%-34s %10.3f %s %s %7.1f MB  %s" % (case, t, ps, ratio, m / 1024, pname))
+    print("medians of %d runs after one warm-up; load average %.1f before, %.1f after"
+          % (args.runs, load_before, load_after))
+    print("%-32s %9s %9s %6s %8s %8s %6s %9s  %s" % (
+        "case", "fs wall", "peer wall", "ratio", "fs cpu", "peer cpu", "ratio",
+        "fs RSS", "peer"))
+
+    def ratio(a, b):
+        return "%6.2f" % (a / b) if b else "%6s" % "-"
+
+    for label, f, p, pname in rows:
+        pw = p.median_wall() if p else None
+        pc = p.median_cpu() if p else None
+        print("%-32s %8.3fs %9s %s %7.3fs %8s %s %6.1f MB  %s" % (
+            label, f.median_wall(), "%8.3fs" % pw if p else "-", ratio(f.median_wall(), pw),
+            f.median_cpu(), "%7.3fs" % pc if p else "-", ratio(f.median_cpu(), pc),
+            f.peak_rss() / 1024, pname))
     for note in notes:
         print("note:", note)
 
-    # Verdicts against the targets.
+    # Verdicts against the targets (on wall time, as the table's first ratio).
     print()
     targets = {"1 text, defaults": 0.6, "3 delimited, plain": 0.25,
                "3 delimited /BREAK /SUM /TALLY": 0.25, "4 dBASE table": 1.0}
-    for case, t, p, pname, m in rows:
-        if case in targets and p:
-            ok = t / p <= targets[case]
-            print("%-34s ratio %.2f vs target %.2f: %s" %
-                  (case, t / p, targets[case], "met" if ok else "NOT met"))
-    worst = max((r[4] for r in rows), default=0)
+    for label, f, p, pname in rows:
+        if label in targets and p:
+            r = f.median_wall() / p.median_wall()
+            print("%-32s ratio %.2f vs target %.2f: %s" %
+                  (label, r, targets[label], "met" if r <= targets[label] else "NOT met"))
+    worst = max((r[1].peak_rss() for r in rows), default=0)
     if rows:
-        print("%-34s %.1f MB vs 16 MB: %s" % ("peak RSS (all cases)", worst / 1024,
+        print("%-32s %.1f MB vs 16 MB: %s" % ("peak RSS (all cases)", worst / 1024,
                                              "met" if worst < RSS_LIMIT_KB else "NOT met"))
     if len(growth) == 3:
         base = growth[0][1]
-        devs = [(t / (k * base) - 1) * 100 for k, t, _ in growth[1:]]
-        ok = all(abs(d) <= 10 for d in devs)
-        print("%-34s 4x %+.1f%%, 16x %+.1f%% of linear: %s" %
-              ("5 growth time", devs[0], devs[1], "met" if ok else "NOT met"))
-        print("%-34s %s" % ("5 growth peak RSS",
-                             ", ".join("%.1f MB" % (m / 1024) for _, _, m in growth)))
+        for what, get in (("wall", Sample.median_wall), ("cpu", Sample.median_cpu)):
+            devs = [(get(s) / (k * get(base)) - 1) * 100 for k, s in growth[1:]]
+            ok = all(abs(d) <= 10 for d in devs)
+            print("%-32s 4x %+.1f%%, 16x %+.1f%% of linear: %s" %
+                  ("5 growth, %s time" % what, devs[0], devs[1], "met" if ok else "NOT met"))
+        print("%-32s %s" % ("5 growth, peak RSS",
+                             ", ".join("%.1f MB" % (s.peak_rss() / 1024) for _, s in growth)))
 
 
 if __name__ == "__main__":

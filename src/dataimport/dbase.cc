@@ -37,7 +37,10 @@ void openTable(Run& run, platform::BinaryFile& file) {
   showHelp(run, kExitRefused);
 }
 
-void writeDefFile(Run& run, const std::vector<int64_t>& starts) {
+// Writes the lines of every field of run.fieldTable, with the positions the
+// fields have on the formatted line counted in full (the name line's
+// positions stop at the largest column a specification can name).
+void writeDefFile(Run& run) {
   const Settings& settings = run.settings;
   const std::string path = defFilePath(settings);
   // Writing the .DEF over a file the run reads would destroy it.
@@ -53,11 +56,13 @@ void writeDefFile(Run& run, const std::vector<int64_t>& starts) {
   text += "\r\n";
   text += kDefPositionsLine;
   text += "\r\n";
-  const FieldTable& table = run.fieldTable;
-  for (int i = 0; i < table.fieldCount(); ++i) {
-    const FieldDef& field = table.fields[i];
-    text += defFieldLine(field, starts[i], starts[i] + shownWidth(field) - 1);
+  const int64_t gap = static_cast<int64_t>(settings.gapString.size());
+  int64_t start = 1;
+  for (const FieldDef& field : run.fieldTable.fields) {
+    const int64_t width = shownWidth(field);
+    text += defFieldLine(field, start, start + width - 1);
     text += "\r\n";
+    start += width + (field.outputLength > 0 ? gap : 0);
   }
 
   platform::OutputFile out;
@@ -98,27 +103,12 @@ void DBFHEAD(Run& run) {
   table.values.assign(table.fields.size(), std::string());
 
   if (layout.memoField > 0) {
-    if (run.settings.useDefFlag != "Y") {
-      // Positions as the formatted line would have them; nothing else of
-      // the layout is set up for a table that is refused.
-      std::vector<int64_t> starts;
-      int64_t next = 1;
-      for (const FieldDef& field : table.fields) {
-        starts.push_back(next);
-        next += shownWidth(field);
-        if (field.outputLength > 0)
-          next += static_cast<int64_t>(run.settings.gapString.size());
-      }
-      writeDefFile(run, starts);
-    }
+    if (run.settings.useDefFlag != "Y") writeDefFile(run);
     refuse(run, refusal);
   }
 
-  // Positions and the total width as the formatted line has them.
   buildNameLine(run);
-  std::vector<int64_t> starts;
-  for (const FieldDef& field : table.fields) starts.push_back(field.outputStart);
-  if (run.settings.useDefFlag != "Y") writeDefFile(run, starts);
+  if (run.settings.useDefFlag != "Y") writeDefFile(run);
 }
 
 void DBFREAD(Run& run) {

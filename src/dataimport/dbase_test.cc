@@ -239,6 +239,28 @@ TEST(DbfDefFileTest, PositionsCountTheGapsAndWideNumbersOverflow) {
   EXPECT_EQ(t.run.fieldTable.totalOutputWidth, 69);
 }
 
+TEST(DbfDefFileTest, PositionsBeyondTheLargestColumnAreCountedInFull) {
+  TempWorkDir dir;
+  DbfBuilder b;
+  for (int i = 1; i <= 128; ++i) b.field("F" + std::to_string(i), 'C', 255);
+  writeFile("WIDE.DBF", b.bytes());
+  TestRun t;
+  useTable(t.run, "WIDE.DBF");
+  t.run.settings.gapText = "20";
+  t.run.settings.gapWidth = 20;
+  t.run.settings.gapString = std::string(20, ' ');
+  DBFHEAD(t.run);
+  std::istringstream def(fileBytes("WIDE.DEF"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(def, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 130u);
+  // Field n starts at 1 + (n - 1) * 275.
+  EXPECT_EQ(lines[121], "C 255 0 255 " + padRight("F120", 29) + " %32726 %32980\r");
+  EXPECT_EQ(lines[122], "C 255 0 255 " + padRight("F121", 29) + " %33001 %33255\r");
+  EXPECT_EQ(lines[129], "C 255 0 255 " + padRight("F128", 29) + " %34926 %35180\r");
+  EXPECT_EQ(t.run.fieldTable.totalOutputWidth, 35180);
+}
+
 TEST(DbfDefFileTest, DefaultNameTakesTheCaseOfTheTypedInput) {
   EXPECT_EQ(defaultDefName("C:\\DATA\\SALES.DBF"), "C:\\DATA\\SALES.DEF");
   EXPECT_EQ(defaultDefName("ORDERS"), "ORDERS.DEF");

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/files.h"
 
@@ -26,24 +27,28 @@ bool OutputFile::create(const std::string& path, bool exclusive, std::string* er
     if (error != nullptr) *error = systemError(errno);
     return false;
   }
-  buffer_.clear();
-  buffer_.reserve(kBufferSize);
+  if (!buffer_) buffer_.reset(new char[kBufferSize]);
+  used_ = 0;
   return true;
 }
 
 bool OutputFile::flush(std::string* error) {
+  const bool ok = writeAll(buffer_.get(), used_, error);
+  used_ = 0;
+  return ok;
+}
+
+bool OutputFile::writeAll(const char* bytes, size_t size, std::string* error) {
   size_t done = 0;
-  while (done < buffer_.size()) {
-    ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+  while (done < size) {
+    ssize_t n = ::write(fd_, bytes + done, size - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       if (error != nullptr) *error = systemError(errno);
-      buffer_.clear();
       return false;
     }
     done += static_cast<size_t>(n);
   }
-  buffer_.clear();
   return true;
 }
 
@@ -52,12 +57,10 @@ bool OutputFile::write(std::string_view bytes, std::string* error) {
     if (error != nullptr) *error = systemError(EBADF);
     return false;
   }
-  if (buffer_.size() + bytes.size() > kBufferSize && !flush(error)) return false;
-  if (bytes.size() >= kBufferSize) {
-    buffer_.assign(bytes.data(), bytes.size());
-    return flush(error);
-  }
-  buffer_.append(bytes.data(), bytes.size());
+  if (used_ + bytes.size() > kBufferSize && !flush(error)) return false;
+  if (bytes.size() >= kBufferSize) return writeAll(bytes.data(), bytes.size(), error);
+  std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+  used_ += bytes.size();
   return true;
 }
 

@@ -2,6 +2,7 @@
 #ifndef FOLIOSET_PLATFORM_OUTPUT_FILE_H_
 #define FOLIOSET_PLATFORM_OUTPUT_FILE_H_
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -24,9 +25,13 @@ class OutputFile {
 
  private:
   bool flush(std::string* error);
+  bool writeAll(const char* bytes, size_t size, std::string* error);
 
   int fd_ = -1;
-  std::string buffer_;
+  // A plain array: most writes are a record or a row, copied in with one
+  // memcpy and handed to the system in large blocks.
+  std::unique_ptr<char[]> buffer_;
+  size_t used_ = 0;
 };
 
 }  // namespace folioset::platform

@@ -78,8 +78,8 @@ bool RecordReader::read(int64_t n, char* out, int stream, std::string* error) {
   return true;
 }
 
-bool RecordReader::view(int64_t n, int stream, const char** record,
-                        std::string* error) {
+bool RecordReader::refill(int64_t n, int stream, const char** record,
+                          std::string* error) {
   *record = nullptr;
   if (n < 1 || n > recordsInFile_ || fd_ < 0) return true;
   Window& w = windows_[static_cast<size_t>(stream < 0 ? 0 : stream) % windows_.size()];

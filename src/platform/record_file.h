@@ -40,12 +40,24 @@ class RecordReader {
   // Like read, without the copy: *record points at record n inside the
   // stream's window, valid until that stream is used again; nullptr for a
   // record beyond the end.
-  bool view(int64_t n, int stream, const char** record, std::string* error);
+  bool view(int64_t n, int stream, const char** record, std::string* error) {
+    // Most records lie in their stream's window: no call, no copy.
+    if (n >= 1 && n <= recordsInFile_ && !windows_.empty()) {
+      const Window& w = windows_[static_cast<size_t>(stream < 0 ? 0 : stream) % windows_.size()];
+      if (w.first != 0 && n >= w.first && n < w.first + w.count) {
+        *record = w.data.data() + (n - w.first) * recordLength_;
+        return true;
+      }
+    }
+    return refill(n, stream, record, error);
+  }
   // How many windows to keep; memory is bounded whatever the count.
   void setStreams(int count);
   void close();
 
  private:
+  bool refill(int64_t n, int stream, const char** record, std::string* error);
+
   struct Window {
     int64_t first = 0;  // record number of data[0]; 0 when empty
     int64_t count = 0;

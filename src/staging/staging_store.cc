@@ -1,5 +1,7 @@
 #include "staging/staging_store.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -51,12 +53,18 @@ void refuseUserFile(Run& run) {
 
 void setStageBuffer(Run& run, std::string_view text) {
   std::string& buffer = run.stageBuffer;
-  if (text.size() >= static_cast<size_t>(kRecordLength)) {
-    buffer.assign(text.data(), kRecordLength);
-  } else {
-    buffer.assign(text.data(), text.size());
-    buffer.append(kRecordLength - text.size(), ' ');
+  if (buffer.size() != static_cast<size_t>(kRecordLength)) {
+    // Growing could move the storage the text points into.
+    std::string copy(text.substr(0, kRecordLength));
+    copy.resize(kRecordLength, ' ');
+    buffer = std::move(copy);
+    return;
   }
+  // Once per staged line: filled in place rather than rebuilt.
+  const size_t kept = std::min(text.size(), static_cast<size_t>(kRecordLength));
+  // The text may be a part of the buffer itself.
+  std::memmove(&buffer[0], text.data(), kept);
+  std::memset(&buffer[kept], ' ', kRecordLength - kept);
 }
 
 void createStagingFile(Run& run) {

@@ -62,14 +62,16 @@ bool realDigitsExact(double magnitude, Digits& x) {
     for (int k = 0; k < 23; ++k) table[k] = powerOfTen(k);
     return table;
   }();
-  int exp2 = 0;
-  const double fraction = std::frexp(magnitude, &exp2);
-  const int shift = 53 - exp2;
+  uint64_t bits = 0;
+  std::memcpy(&bits, &magnitude, sizeof bits);
+  const int biased = static_cast<int>(bits >> 52) & 0x7ff;
+  if (biased == 0) return false;  // subnormal: far out of range anyway
+  const uint64_t m = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+  const int shift = 1075 - biased;  // magnitude = m / 2^shift
   if (shift < 0 || shift > 120) return false;
-  const auto m = static_cast<uint64_t>(std::ldexp(fraction, 53));
   // k puts the first 17 digits before the point; the estimate of the
   // decimal exponent from the binary one may be one off.
-  int k = 16 - static_cast<int>(std::floor((exp2 - 1) * 0.30102999566398120));
+  int k = 16 - static_cast<int>(std::floor((52 - shift) * 0.30102999566398120));
   const Wide low = kPowers[16];
   const Wide high = kPowers[16] * 10;
   Wide q = 0;

@@ -5,8 +5,10 @@
  *   FAULT_OP      "read" or "write"
  *   FAULT_AFTER   bytes that pass before the fault (default 0)
  *   FAULT_ACTION  enospc | eio       the call fails, and every later one
- *                 truncate | grow    the file shrinks to 0 / gains
- *                                    FAULT_GROW_LINES lines, once
+ *                 truncate           the file shrinks to FAULT_TRUNCATE_TO
+ *                                    bytes (default 0), once
+ *                 grow               the file gains FAULT_GROW_LINES lines,
+ *                                    once
  *                 signal:N           the program gets signal N, once
  *                 pause              FAULT_MARKER is created, then the
  *                                    program waits for a signal
@@ -62,7 +64,8 @@ static int fault(int fd, const char *op, size_t count) {
   if (fired) return 0;
   fired = 1;
   if (strcmp(action, "truncate") == 0) {
-    if (truncate(path, 0) != 0) perror("fault shim: truncate");
+    const char *sizeText = getenv("FAULT_TRUNCATE_TO");
+    if (truncate(path, sizeText ? atoll(sizeText) : 0) != 0) perror("fault shim: truncate");
   } else if (strcmp(action, "grow") == 0) {
     const char *linesText = getenv("FAULT_GROW_LINES");
     long lines = linesText ? atol(linesText) : 1000;

@@ -1,0 +1,692 @@
+#!/usr/bin/env python3
+"""Fault tests: the real binary when the system lets it down or the user
+hands it something odd. Every case checks the message, the exit status and
+that no file the user still needs is lost.
+
+Faults that must arrive mid-phase come from fault_shim.c, preloaded into the
+program: it fails, truncates, grows or signals one file at a chosen byte, or
+parks the program there until the test sends it a signal.
+
+Usage: run_faults.py BINARY [FILTER]
+Status 0 when every case passed or was skipped (with its reason printed),
+1 on a failure, 77 when every case was skipped.
+"""
+import os
+import shutil
+import signal
+import stat
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+REPO = os.path.dirname(os.path.dirname(HERE))
+NOBODY = 65534
+WAIT = 120  # seconds any one run may take before the case fails
+
+
+class Skip(Exception):
+    pass
+
+
+class Fail(Exception):
+    pass
+
+
+def check(cond, what):
+    if not cond:
+        raise Fail(what)
+
+
+# ---------------------------------------------------------------- inputs
+
+def text_lines(count, prefix="line"):
+    return b"".join(b"%s %07d of the input, with some words to fill the column\r\n"
+                    % (prefix.encode(), i) for i in range(1, count + 1))
+
+
+SMALL = text_lines(150)
+BIG = text_lines(60000)  # about 3.8 MB: several reader and writer buffers
+
+
+# ---------------------------------------------------------------- work dirs
+
+class Work:
+    """A fresh directory; with `unprivileged` it belongs to nobody."""
+
+    def __init__(self, unprivileged=False):
+        self.path = tempfile.mkdtemp(prefix="folioset-faults-")
+        self.unprivileged = unprivileged
+        self.mounts = []
+        os.chmod(self.path, 0o755)
+        if unprivileged:
+            os.chown(self.path, NOBODY, NOBODY)
+
+    def p(self, *names):
+        return os.path.join(self.path, *names)
+
+    def write(self, name, data, mode=None):
+        with open(self.p(name), "wb") as f:
+            f.write(data)
+        if self.unprivileged:
+            os.chown(self.p(name), NOBODY, NOBODY)
+        if mode is not None:
+            os.chmod(self.p(name), mode)
+
+    def read(self, name):
+        with open(self.p(name), "rb") as f:
+            return f.read()
+
+    def mkdir(self, name, mode=0o755):
+        os.mkdir(self.p(name))
+        if self.unprivileged:
+            os.chown(self.p(name), NOBODY, NOBODY)
+        os.chmod(self.p(name), mode)
+
+    def exists(self, name):
+        return os.path.lexists(self.p(name))
+
+    def snapshot(self):
+        """Every entry under the directory: file bytes, link targets, dirs."""
+        result = {}
+        for dirpath, dirnames, filenames in os.walk(self.path):
+            for name in dirnames + filenames:
+                full = os.path.join(dirpath, name)
+                rel = os.path.relpath(full, self.path)
+                if os.path.islink(full):
+                    result[rel] = ("link", os.readlink(full))
+                elif os.path.isdir(full):
+                    result[rel] = ("dir",)
+                else:
+                    with open(full, "rb") as f:
+                        result[rel] = ("file", f.read())
+        return result
+
+    def small_tmpfs(self, name, size="256k"):
+        """A directory on a tmpfs of `size`; False when nothing can be mounted."""
+        self.mkdir(name)
+        if os.geteuid() != 0 or shutil.which("mount") is None:
+            return False
+        mode = "mode=0777" if self.unprivileged else "mode=0755"
+        ok = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=%s,%s" % (size, mode),
+                             "tmpfs", self.p(name)],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+        if ok:
+            self.mounts.append(self.p(name))
+        return ok
+
+    def close(self):
+        for m in self.mounts:
+            subprocess.run(["umount", m], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if shutil.which("chattr"):
+            subprocess.run(["chattr", "-R", "-i", self.path],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for dirpath, dirnames, _ in os.walk(self.path):
+            for d in dirnames:
+                full = os.path.join(dirpath, d)
+                if not os.path.islink(full):
+                    os.chmod(full, 0o755)
+        shutil.rmtree(self.path, ignore_errors=True)
+
+
+# ---------------------------------------------------------------- running
+
+_shim = None
+
+
+def shim():
+    """The fault shim, built once."""
+    global _shim
+    if _shim is None:
+        cc = shutil.which("cc") or shutil.which("gcc") or shutil.which("clang")
+        if cc is None:
+            raise Skip("no C compiler for the fault shim")
+        out = os.path.join(tempfile.mkdtemp(prefix="folioset-shim-"), "fault_shim.so")
+        subprocess.run([cc, "-shared", "-fPIC", "-O1", "-o", out,
+                        os.path.join(HERE, "fault_shim.c"), "-ldl"], check=True)
+        os.chmod(os.path.dirname(out), 0o755)
+        _shim = out
+    return _shim
+
+
+def fault_env(**fault):
+    env = dict(os.environ)
+    env["LD_PRELOAD"] = shim()
+    # A sanitizer build wants its runtime first; the shim only passes calls on.
+    env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0").lstrip(":")
+    for key, value in fault.items():
+        env["FAULT_" + key.upper()] = str(value)
+    return env
+
+
+def unprivileged_prefix():
+    if os.geteuid() != 0:
+        return []  # permission bits already bind this user
+    if shutil.which("setpriv") is None:
+        raise Skip("root, and no setpriv to drop the rights that ignore permission bits")
+    return ["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups"]
+
+
+def command(binary, args, unprivileged):
+    return (unprivileged_prefix() if unprivileged else []) + [binary] + args
+
+
+def run(work, args, cwd=None, env=None, keys=b"", unprivileged=False):
+    with tempfile.TemporaryFile() as stdin:
+        stdin.write(keys)
+        stdin.seek(0)
+        proc = subprocess.run(command(BINARY, args, unprivileged), cwd=cwd or work.path,
+                              stdin=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              env=env, timeout=WAIT)
+    proc.text = proc.stdout.decode("latin-1")
+    return proc
+
+
+def start(work, args, cwd=None, env=None):
+    return subprocess.Popen([BINARY] + args, cwd=cwd or work.path, stdin=subprocess.DEVNULL,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+
+
+def wait_for(predicate, proc, what):
+    """Waits until `predicate` holds while `proc` still runs."""
+    deadline = time.monotonic() + WAIT
+    while not predicate():
+        if proc.poll() is not None:
+            raise Fail("the program ended (status %d) before %s" % (proc.returncode, what))
+        if time.monotonic() > deadline:
+            proc.kill()
+            raise Fail("gave up waiting for " + what)
+        time.sleep(0.01)
+
+
+def finish(proc):
+    out, err = proc.communicate(timeout=WAIT)
+    proc.text = out.decode("latin-1")
+    proc.stderr = err
+    return proc
+
+
+def expect(proc, status, message=None):
+    check(proc.returncode == status,
+          "status %d, expected %d; console ends:\n%s" % (proc.returncode, status, proc.text[-600:]))
+    if message is not None:
+        check(message in proc.text, "no %r on the console; it ends:\n%s" % (message, proc.text[-600:]))
+    check(proc.stderr == b"", "stderr: %r" % proc.stderr[:600])
+
+
+def clean_output(data, args=("in.txt", "out.prn")):
+    """What a run without faults writes for `data`."""
+    work = Work()
+    try:
+        work.write("in.txt", data)
+        expect(run(work, list(args)), 0)
+        return work.read("out.prn")
+    finally:
+        work.close()
+
+
+def records_read(text):
+    marker = "Source file has "
+    check(marker in text, "no statistics on the console")
+    return int(text.split(marker, 1)[1].split()[0])
+
+
+# ---------------------------------------------------------------- rights
+
+def case_output_directory_read_only():
+    w = Work(unprivileged=True)
+    try:
+        w.write("in.txt", SMALL)
+        w.mkdir("ro", 0o555)
+        before = w.snapshot()
+        p = run(w, ["in.txt", "ro/out.prn"], unprivileged=True)
+        expect(p, 1, "Cannot create RO/OUT.PRN: Permission denied")
+        check(w.snapshot() == before, "files changed: staging file left or input touched")
+    finally:
+        w.close()
+
+
+def case_working_directory_read_only():
+    # The staging file lives in the current directory.
+    w = Work(unprivileged=True)
+    try:
+        w.mkdir("ro")
+        w.write("ro/in.txt", SMALL)
+        os.chmod(w.p("ro"), 0o555)
+        before = w.snapshot()
+        p = run(w, ["in.txt", "../out.prn"], cwd=w.p("ro"), unprivileged=True)
+        expect(p, 1, "Cannot create {TEMP}.TXT: Permission denied")
+        check(w.snapshot() == before, "files changed")
+    finally:
+        w.close()
+
+
+def case_output_file_read_only():
+    # Unasked, a write-protected output file is kept. Asked to overwrite, the
+    # directory's rights decide, as for any file removed there: it is either
+    # replaced by a complete output or refused and kept, never lost.
+    w = Work(unprivileged=True)
+    try:
+        w.write("in.txt", SMALL)
+        w.write("out.prn", b"precious\r\n", mode=0o444)
+        p = run(w, ["in.txt", "out.prn"], unprivileged=True)
+        expect(p, 1, "Output file OUT.PRN already exists.")
+        check(w.read("out.prn") == b"precious\r\n", "kept file changed")
+        p = run(w, ["in.txt", "out.prn", "/OVERWRITE"], unprivileged=True)
+        if p.returncode == 0:
+            check(w.read("out.prn") == clean_output(SMALL), "replacement output incomplete")
+        else:
+            expect(p, 1, "Could not remove output file OUT.PRN")
+            check(w.read("out.prn") == b"precious\r\n", "refused file changed")
+        check(not w.exists("{TEMP}.TXT"), "staging file left")
+    finally:
+        w.close()
+
+
+def case_output_file_in_read_only_directory():
+    w = Work(unprivileged=True)
+    try:
+        w.write("in.txt", SMALL)
+        w.mkdir("ro")
+        w.write("ro/out.prn", b"precious\r\n")
+        os.chmod(w.p("ro"), 0o555)
+        before = w.snapshot()
+        p = run(w, ["in.txt", "ro/out.prn", "/OVERWRITE"], unprivileged=True)
+        expect(p, 1, "Could not remove output file RO/OUT.PRN: Permission denied")
+        check(w.snapshot() == before, "files changed")
+    finally:
+        w.close()
+
+
+def case_output_file_immutable():
+    if os.geteuid() != 0 or shutil.which("chattr") is None:
+        raise Skip("needs root and chattr")
+    w = Work()
+    try:
+        w.write("in.txt", SMALL)
+        w.write("out.prn", b"precious\r\n")
+        if subprocess.run(["chattr", "+i", w.p("out.prn")], stderr=subprocess.DEVNULL).returncode:
+            raise Skip("this file system has no immutable flag")
+        before = w.snapshot()
+        p = run(w, ["in.txt", "out.prn", "/OVERWRITE"])
+        expect(p, 1, "Could not remove output file OUT.PRN: Operation not permitted")
+        check(w.snapshot() == before, "files changed")
+    finally:
+        w.close()
+
+
+# ---------------------------------------------------------------- full disk
+
+def case_disk_full_while_staging():
+    w = Work()
+    try:
+        w.write("big.txt", BIG)
+        if w.small_tmpfs("small"):
+            p = run(w, ["../big.txt", "../out.prn"], cwd=w.p("small"))
+        else:  # no mount: the shim fails the writes instead
+            p = run(w, ["big.txt", "out.prn"],
+                    env=fault_env(file="{TEMP}.TXT", op="write", after=200000, action="enospc"))
+        expect(p, 1, "Cannot write {TEMP}.TXT: No space left on device")
+        check(w.snapshot().keys() == {"big.txt", "small"}, "files left: %s" % sorted(w.snapshot()))
+        check(w.read("big.txt") == BIG, "input changed")
+    finally:
+        w.close()
+
+
+def case_disk_full_while_composing():
+    w = Work()
+    try:
+        w.write("big.txt", BIG)
+        if w.small_tmpfs("small"):
+            p = run(w, ["big.txt", "small/out.prn"])
+            expect(p, 1, "Cannot write SMALL/OUT.PRN: No space left on device")
+        else:
+            p = run(w, ["big.txt", "out.prn"],
+                    env=fault_env(file="out.prn", op="write", after=200000, action="enospc"))
+            expect(p, 1, "Cannot write OUT.PRN: No space left on device")
+        check(not w.exists("{TEMP}.TXT"), "staging file left")
+        check(w.read("big.txt") == BIG, "input changed")
+    finally:
+        w.close()
+
+
+def case_disk_full_writing_generated_def():
+    w = Work()
+    try:
+        shutil.copy(os.path.join(REPO, "examples", "eire.dbf"), w.p("eire.dbf"))
+        p = run(w, ["eire.dbf", "out.prn"],
+                env=fault_env(file="eire.def", op="write", action="enospc"))
+        expect(p, 1, "Could not write the field definition file eire.def: No space left on device")
+        check(not w.exists("out.prn") and not w.exists("{TEMP}.TXT"), "output or staging file made")
+    finally:
+        w.close()
+
+
+def case_read_errors():
+    # An error of the device is never taken for the end of the input.
+    table = [
+        ("big.txt", {"file": "big.txt", "after": 300000}, "Error reading BIG.TXT: Input/output error"),
+        ("big.txt", {"file": "{TEMP}.TXT", "after": 0}, "Cannot read {TEMP}.TXT: Input/output error"),
+    ]
+    for name, fault, message in table:
+        w = Work()
+        try:
+            w.write(name, BIG)
+            p = run(w, [name, "out.prn"], env=fault_env(op="read", action="eio", **fault))
+            expect(p, 1, message)
+            check(w.read(name) == BIG, "input changed")
+        finally:
+            w.close()
+
+
+# ---------------------------------------------------------------- the staging file
+
+def case_staging_name_taken_by_a_directory():
+    w = Work()
+    try:
+        w.write("in.txt", SMALL)
+        w.mkdir("{TEMP}.TXT")
+        w.write("{TEMP}.TXT/keep.txt", b"mine")
+        before = w.snapshot()
+        expect(run(w, ["in.txt", "out.prn"]), 1, "Cannot create {TEMP}.TXT: Is a directory")
+        check(w.snapshot() == before, "files changed")
+    finally:
+        w.close()
+
+
+def case_staging_name_is_a_link():
+    # The link goes, never the file it points to.
+    for target in ("mine.txt", "missing.txt"):
+        w = Work()
+        try:
+            w.write("in.txt", SMALL)
+            w.write("mine.txt", b"the user's own file\r\n")
+            os.symlink(target, w.p("{TEMP}.TXT"))
+            expect(run(w, ["in.txt", "out.prn"]), 0)
+            check(w.read("mine.txt") == b"the user's own file\r\n", "link target changed")
+            check(not w.exists("{TEMP}.TXT"), "staging file or link left")
+            check(w.read("out.prn") == clean_output(SMALL), "output differs from a clean run")
+        finally:
+            w.close()
+
+
+def case_staging_file_left_by_aborted_run():
+    w = Work()
+    try:
+        w.write("in.txt", SMALL)
+        p = run(w, ["in.txt", "out.prn"], keys=b"\x1b")
+        expect(p, 2, "Escape pressed.  Aborting...")
+        check(w.exists("{TEMP}.TXT") and not w.exists("out.prn"),
+              "Esc while reading: staging file kept, no output")
+        with open(w.p("{TEMP}.TXT"), "ab") as f:
+            f.write(b"x" * 333)  # whatever is in it must not reach the output
+        expect(run(w, ["in.txt", "out.prn"]), 0)
+        check(not w.exists("{TEMP}.TXT"), "staging file left")
+        check(w.read("out.prn") == clean_output(SMALL), "output differs from a clean run")
+    finally:
+        w.close()
+
+
+def case_staging_name_taken_by_a_file_the_run_reads():
+    defs = b"C 10 0 10 Name\r\nN 3 0 4 Age\r\n"
+    table = [
+        # (files, args, message)
+        ({"people.txt": b'"Al",1\r\n', "{TEMP}.TXT": defs},
+         ["people.txt", "out.prn", "/FROM", "ASCII", "/DEF={TEMP}.TXT"],
+         "Cannot create {TEMP}.TXT: it is the field definition file {TEMP}.TXT"),
+        ({"in.txt": SMALL, "{TEMP}.TXT": b"in.txt out.prn /COLUMNS=3\r\n"},
+         ["/C{temp}.txt"],
+         "Cannot create {TEMP}.TXT: it is the control file {TEMP}.TXT"),
+    ]
+    for files, args, message in table:
+        w = Work()
+        try:
+            for name, data in files.items():
+                w.write(name, data)
+            before = w.snapshot()
+            expect(run(w, args), 1, message)
+            check(w.snapshot() == before, "files changed")
+        finally:
+            w.close()
+
+
+# ---------------------------------------------------------------- signals
+
+def interrupted(phase, sig):
+    """Parks the program mid-phase, signals it, and checks what is left."""
+    w = Work()
+    try:
+        w.write("big.txt", BIG)
+        marker = w.p("parked")
+        if phase == "reading":
+            env = fault_env(file="big.txt", op="read", after=300000, action="pause", marker=marker)
+        else:
+            env = fault_env(file="out.prn", op="write", after=0, action="pause", marker=marker)
+        proc = start(w, ["big.txt", "out.prn"], env=env)
+        wait_for(lambda: os.path.exists(marker), proc, "the program to reach the " + phase)
+        proc.send_signal(sig)
+        finish(proc)
+        check(proc.returncode == -sig, "status %d after signal %d" % (proc.returncode, sig))
+        check(w.read("big.txt") == BIG, "input changed")
+        check(w.exists("{TEMP}.TXT"), "staging file gone: it stays, like after Esc")
+        if phase == "reading":
+            check(not w.exists("out.prn"), "output file made before composing")
+        os.remove(marker)
+        # The next run replaces what was left.
+        expect(run(w, ["big.txt", "out.prn", "/OVERWRITE"]), 0)
+        check(not w.exists("{TEMP}.TXT"), "staging file left by the next run")
+        check(w.read("out.prn") == clean_output(BIG, ("in.txt", "out.prn")),
+              "next run's output differs from a clean run")
+    finally:
+        w.close()
+
+
+def case_signals():
+    for phase in ("reading", "composing"):
+        for sig in (signal.SIGINT, signal.SIGTERM):
+            try:
+                interrupted(phase, sig)
+            except Fail as e:
+                raise Fail("%s, signal %d: %s" % (phase, sig, e))
+
+
+def case_interrupt_while_reading_a_fifo():
+    # A real outside interrupt, no shim: the program waits for more input.
+    w = Work()
+    try:
+        os.mkfifo(w.p("in.fifo"))
+        proc = start(w, ["in.fifo", "out.prn"])
+        writer = open(w.p("in.fifo"), "wb")
+        try:
+            writer.write(SMALL)
+            writer.flush()
+            wait_for(lambda: w.exists("{TEMP}.TXT"), proc, "the reading phase")
+            proc.send_signal(signal.SIGINT)
+            finish(proc)
+        finally:
+            try:
+                writer.close()
+            except BrokenPipeError:
+                pass
+        check(proc.returncode == -signal.SIGINT, "status %d" % proc.returncode)
+        check(not w.exists("out.prn"), "output file made")
+    finally:
+        w.close()
+
+
+# ---------------------------------------------------------------- inputs that change or never end
+
+def case_input_truncated_while_read():
+    w = Work()
+    try:
+        w.write("big.txt", BIG)
+        p = run(w, ["big.txt", "out.prn"],
+                env=fault_env(file="big.txt", op="read", after=1, action="truncate"))
+        expect(p, 0)
+        n = records_read(p.text)
+        # What was read before the cut is laid out; nothing after it is made up.
+        check(0 < n < BIG.count(b"\n"), "records read: %d" % n)
+        check(b"line %07d " % n in w.read("out.prn"), "last line read not in the output")
+        check(b"line %07d " % (n + 1) not in w.read("out.prn"), "a line after the cut in the output")
+        check(not w.exists("{TEMP}.TXT"), "staging file left")
+    finally:
+        w.close()
+
+
+def case_input_grows_while_read():
+    w = Work()
+    try:
+        w.write("big.txt", BIG)
+        p = run(w, ["big.txt", "out.prn"],
+                env=fault_env(file="big.txt", op="read", after=1, action="grow", grow_lines=1000))
+        expect(p, 0)
+        check(records_read(p.text) == BIG.count(b"\n") + 1000, "not every line read")
+        check(b"grown line 1000" in w.read("out.prn"), "grown lines missing")
+    finally:
+        w.close()
+
+
+def case_table_truncated_while_read():
+    src = os.path.join(REPO, "examples", "eire.dbf")
+    with open(src, "rb") as f:
+        table = f.read()
+    header = table[8] | table[9] << 8
+    record = table[10] | table[11] << 8
+    w = Work()
+    try:
+        w.write("eire.dbf", table)
+        # The header is read twice (descriptors, then records) in pieces of
+        # 32 and of the header length; the cut comes at the first records.
+        p = run(w, ["eire.dbf", "out.prn"],
+                env=fault_env(file="eire.dbf", op="read", after=2 * (32 + header),
+                              action="truncate", truncate_to=header + 2 * record + record // 2))
+        expect(p, 0)
+        check(records_read(p.text) == 2, "whole records kept: %d" % records_read(p.text))
+        check(not w.exists("{TEMP}.TXT"), "staging file left")
+    finally:
+        w.close()
+
+
+def case_input_from_a_fifo():
+    w = Work()
+    try:
+        os.mkfifo(w.p("in.fifo"))
+
+        def feed():
+            with open(w.p("in.fifo"), "wb") as f:
+                f.write(BIG)
+
+        feeder = threading.Thread(target=feed)
+        feeder.start()
+        p = run(w, ["in.fifo", "out.prn"])
+        feeder.join()
+        expect(p, 0)
+        check(w.read("out.prn") == clean_output(BIG), "output differs from the same text in a file")
+    finally:
+        w.close()
+
+
+def case_endless_input():
+    # /dev/zero never ends and its NULs are dropped, so no line ever ends:
+    # the program keeps reading like with any endless input, in bounded
+    # memory, until it is interrupted (Esc is polled once per line).
+    w = Work()
+    try:
+        proc = start(w, ["/dev/zero", "out.prn"])
+        wait_for(lambda: w.exists("{TEMP}.TXT"), proc, "the reading phase")
+        rss = []
+        for _ in range(20):
+            time.sleep(0.05)
+            check(proc.poll() is None, "the program ended on an endless input")
+            with open("/proc/%d/status" % proc.pid) as f:
+                rss += [int(l.split()[1]) for l in f if l.startswith("VmRSS:")]
+        check(max(rss) - rss[0] < 64 * 1024, "memory grows while reading NULs: %s kB" % rss)
+        proc.send_signal(signal.SIGTERM)
+        finish(proc)
+        check(proc.returncode == -signal.SIGTERM, "status %d" % proc.returncode)
+        check(not w.exists("out.prn"), "output file made")
+    finally:
+        w.close()
+
+
+# ---------------------------------------------------------------- output = a file the run reads
+
+def case_output_names_the_input():
+    w = Work()
+    try:
+        name = os.path.basename(w.path)
+        w.write("in.txt", SMALL)
+        w.mkdir("sub")
+        os.link(w.p("in.txt"), w.p("hard.txt"))
+        os.symlink("in.txt", w.p("soft.txt"))
+        before = w.snapshot()
+        for out in ("IN.TXT", "./in.txt", "../%s/in.txt" % name, "sub/../in.txt",
+                    "hard.txt", "soft.txt", w.p("in.txt")):
+            p = run(w, ["in.txt", out, "/OVERWRITE"])
+            try:
+                expect(p, 1, "is the same file as the input file IN.TXT")
+                check(w.snapshot() == before, "files changed")
+            except Fail as e:
+                raise Fail("output %s: %s" % (out, e))
+    finally:
+        w.close()
+
+
+def case_output_names_another_file_the_run_reads():
+    defs = b"C 10 0 10 Name\r\nN 3 0 4 Age\r\n"
+    table = [
+        ({"in.txt": SMALL, "ctl.opt": b"in.txt /COLUMNS=3\r\n"},
+         ["/Cctl.opt", "./CTL.OPT", "/OVERWRITE"], "is the same file as the control file"),
+        ({"people.txt": b'"Al",1\r\n', "people.def": defs},
+         ["people.txt", "./People.Def", "/FROM", "ASCII", "/OVERWRITE"],
+         "is the same file as the field definition file"),
+    ]
+    for files, args, message in table:
+        w = Work()
+        try:
+            for name, data in files.items():
+                w.write(name, data)
+            before = w.snapshot()
+            expect(run(w, args), 1, message)
+            check(w.snapshot() == before, "files changed")
+        finally:
+            w.close()
+
+
+CASES = [(name[5:], fn) for name, fn in sorted(globals().items()) if name.startswith("case_")]
+
+
+def main():
+    global BINARY
+    if len(sys.argv) < 2:
+        print(__doc__)
+        return 2
+    BINARY = os.path.abspath(sys.argv[1])
+    pattern = sys.argv[2] if len(sys.argv) > 2 else ""
+    failed = skipped = ran = 0
+    for name, fn in CASES:
+        if pattern not in name:
+            continue
+        ran += 1
+        try:
+            fn()
+            print("ok   %s" % name)
+        except Skip as e:
+            skipped += 1
+            print("skip %s: %s" % (name, e))
+        except Fail as e:
+            failed += 1
+            print("FAIL %s\n  %s" % (name, str(e).replace("\n", "\n  ")))
+        except subprocess.TimeoutExpired as e:
+            failed += 1
+            print("FAIL %s\n  no end after %d s: %s" % (name, WAIT, e.cmd))
+    print("%d passed, %d failed, %d skipped" % (ran - failed - skipped, failed, skipped))
+    if failed:
+        return 1
+    return 77 if ran and skipped == ran else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
