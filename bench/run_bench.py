@@ -196,14 +196,15 @@ def run_once(argv, cwd, out_path, sample):
 
 
 def measure(commands, cwd, runs):
-    """commands: list of (argv, stdout file). One untimed warm-up run each,
-    then `runs` rounds in which the commands take turns, so that a busy
-    moment of the machine falls on all of them alike."""
+    """commands: list of (argv, stdout file). Each command gets one untimed
+    warm-up run and then its timed runs back to back. (Taking turns with the
+    peer was tried: on this kind of virtual machine, memory freed a few
+    seconds earlier is handed back to the host and costs again when touched,
+    so every program paid for the pages the other one had just freed.)"""
     samples = [Sample() for _ in commands]
-    for argv, out in commands:
+    for (argv, out), sample in zip(commands, samples):
         run_once(argv, cwd, out, None)
-    for _ in range(runs):
-        for (argv, out), sample in zip(commands, samples):
+        for _ in range(runs):
             run_once(argv, cwd, out, sample)
     return samples
 
@@ -299,7 +300,13 @@ def main():
                 name = "text.txt" if times == 1 else "text%dx.txt" % times
                 if times > 1:
                     repeat_file(text, os.path.join(work, name), times)
-                s = case("5 growth %2dx (%d lines)" % (times, times * n), fs(name, []))
+                # The floor: writing and removing as many bytes as the
+                # staging file holds (200 a line), which no run avoids.
+                mb = max(1, times * n * 200 // (1 << 20))
+                floor = ["sh", "-c", "dd if=/dev/zero of=floor.bin bs=1M count=%d "
+                         "status=none && rm floor.bin" % mb]
+                s = case("5 growth %2dx (%d lines)" % (times, times * n), fs(name, []),
+                         floor, "dd %d MB + rm" % mb)
                 growth.append((times, s))
                 if times > 1:
                     os.remove(os.path.join(work, name))
@@ -309,7 +316,7 @@ def main():
     load_after = os.getloadavg()[0]
 
     print()
-    print("medians of %d runs after one warm-up; load average %.1f before, %.1f after"
+    print("medians of %d runs after one warm-up run; load average %.1f before, %.1f after"
           % (args.runs, load_before, load_after))
     print("%-32s %9s %9s %6s %8s %8s %6s %9s  %s" % (
         "case", "fs wall", "peer wall", "ratio", "fs cpu", "peer cpu", "ratio",
@@ -341,6 +348,7 @@ def main():
     if rows:
         print("%-32s %.1f MB vs 16 MB: %s" % ("peak RSS (all cases)", worst / 1024,
                                              "met" if worst < RSS_LIMIT_KB else "NOT met"))
+    growth_peers = [r[2] for r in rows if r[0].startswith("5 growth")]
     if len(growth) == 3:
         base = growth[0][1]
         for what, get in (("wall", Sample.median_wall), ("cpu", Sample.median_cpu)):
@@ -348,6 +356,10 @@ def main():
             ok = all(abs(d) <= 10 for d in devs)
             print("%-32s 4x %+.1f%%, 16x %+.1f%% of linear: %s" %
                   ("5 growth, %s time" % what, devs[0], devs[1], "met" if ok else "NOT met"))
+        if all(p for p in growth_peers):
+            print("%-32s %s" % ("5 growth, time / I/O floor", ", ".join(
+                "%.2f" % (s.median_wall() / p.median_wall())
+                for (_, s), p in zip(growth, growth_peers))))
         print("%-32s %s" % ("5 growth, peak RSS",
                              ", ".join("%.1f MB" % (s.peak_rss() / 1024) for _, s in growth)))
 

@@ -62,11 +62,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       buildNameLine(run);
     }
     clipColumnSpecs(run);
+    // Every column an entry covers is on the page; a field of no width
+    // (as after a zero-width field at the line's end) covers none.
     for (int kind : {BREAK, SUM, PRINT})
-      for (const ColumnSpec& entry : run.columnSpecs.lists[kind])
-        if (entry.begin > 0)
-          FUZZ_CHECK(entry.begin <= run.geometry.columnWidth && entry.second >= 0 &&
+      for (const ColumnSpec& entry : run.columnSpecs.lists[kind]) {
+        FUZZ_CHECK(entry.second >= 0);
+        if (entry.begin > 0 && entry.second > 0)
+          FUZZ_CHECK(entry.begin <= run.geometry.columnWidth &&
                      entry.begin + entry.second - 1 <= run.geometry.columnWidth);
+      }
 
     createStagingFile(run);
     for (int n = 0; n < 64 && !in.empty(); ++n) {

@@ -14,7 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Options on the command line come after the control file's; a second /C
   // in the file is ignored, so nothing outside this directory is read.
-  for (const char* tail : {"/Cctl.opt", "/CCTL.OPT in.txt /COLUMNS=3"}) {
+  static const char* const kTails[] = {"/Cctl.opt", "/CCTL.OPT in.txt /COLUMNS=3"};
+  {
+    const char* tail = kTails[size % 2];
     fuzz::FuzzRun r;
     r.run.commandTail = tail;
     const int status = fuzz::endStatus([&] { parseOptions(r.run); });

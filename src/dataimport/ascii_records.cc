@@ -26,7 +26,7 @@ class WorkingText {
     front_ = 0;
     separatorFrom_ = npos;
     quoteFrom_ = npos;
-    lastQuote_ = text_.rfind('"');
+    lastQuoteKnown_ = false;
   }
 
   size_t front() const { return front_; }
@@ -69,7 +69,12 @@ class WorkingText {
 
   // A lone quote as the value: no other quote follows it, and after blanks
   // comes the separator. Returns that separator's position, else npos.
-  size_t loneQuoteSeparator() const {
+  size_t loneQuoteSeparator() {
+    // Found only when asked: most records never need it.
+    if (!lastQuoteKnown_) {
+      lastQuote_ = text_.rfind('"');
+      lastQuoteKnown_ = true;
+    }
     if (lastQuote_ != npos && lastQuote_ > front_) return npos;
     const size_t next = text_.find_first_not_of(' ', front_ + 1);
     if (next != npos && startsWithSeparator(next)) return next;
@@ -99,6 +104,7 @@ class WorkingText {
   size_t quoteFrom_ = npos;
   size_t quoteAt_ = npos;
   size_t lastQuote_ = npos;
+  bool lastQuoteKnown_ = false;
 };
 
 std::string errorHead(std::string_view what, int64_t record, int field) {

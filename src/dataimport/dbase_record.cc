@@ -11,13 +11,15 @@ void splitDbfRecord(std::string_view record, const std::vector<FieldDef>& fields
     std::string_view bytes;
     if (position < record.size()) bytes = record.substr(position, length);
     position += static_cast<size_t>(length);
-    size_t first = bytes.find_first_not_of(' ');
-    if (first == std::string_view::npos) {
-      values[i].clear();
-      continue;
-    }
-    size_t last = bytes.find_last_not_of(' ');
-    values[i].assign(bytes.substr(first, last - first + 1));
+    // Trimmed by hand: a value is a few bytes, and this runs for every field
+    // of every record.
+    size_t first = 0;
+    size_t end = bytes.size();
+    while (first < end && bytes[first] == ' ') ++first;
+    while (end > first && bytes[end - 1] == ' ') --end;
+    // clear and append: the storage is reused and no overlap is possible.
+    values[i].clear();
+    if (end > first) values[i].append(bytes.data() + first, end - first);
   }
 }
 

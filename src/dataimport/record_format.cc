@@ -1,6 +1,7 @@
 #include "dataimport/record_format.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -14,32 +15,33 @@ namespace folioset {
 namespace {
 
 // Only the first kRecordLength characters of a line are ever staged, so the
-// line is built no further; its full length is counted all the same.
+// line is built no further, straight into the 200 characters of
+// stageBuffer; its full length is counted all the same.
 class LineBuilder {
  public:
-  void clear() {
-    text_.clear();
-    length_ = 0;
-  }
+  explicit LineBuilder(char* text) : text_(text) {}
   void append(std::string_view piece) {
     length_ += static_cast<int64_t>(piece.size());
-    if (text_.size() < kLimit)
-      text_.append(piece.substr(0, kLimit - text_.size()));
+    const size_t n = std::min(piece.size(), kLimit - used_);
+    std::memcpy(text_ + used_, piece.data(), n);
+    used_ += n;
   }
   void appendBlanks(int64_t count) {
     if (count <= 0) return;
     length_ += count;
-    if (text_.size() < kLimit)
-      text_.append(static_cast<size_t>(std::min<int64_t>(
-                       count, static_cast<int64_t>(kLimit - text_.size()))),
-                   ' ');
+    const size_t n = static_cast<size_t>(
+        std::min<int64_t>(count, static_cast<int64_t>(kLimit - used_)));
+    std::memset(text_ + used_, ' ', n);
+    used_ += n;
   }
-  const std::string& text() const { return text_; }
+  // Blanks up to the record length, as a staged line is padded.
+  void pad() { std::memset(text_ + used_, ' ', kLimit - used_); }
   int64_t length() const { return length_; }
 
  private:
   static constexpr size_t kLimit = kRecordLength;
-  std::string text_;
+  char* text_;
+  size_t used_ = 0;
   int64_t length_ = 0;
 };
 
@@ -58,8 +60,9 @@ void FMTFIELD(Run& run, int i) {
 }
 
 void FMTREC(Run& run) {
-  static LineBuilder line;
-  line.clear();
+  if (run.stageBuffer.size() != static_cast<size_t>(kRecordLength))
+    run.stageBuffer.assign(kRecordLength, ' ');
+  LineBuilder line(&run.stageBuffer[0]);
   const FieldTable& table = run.fieldTable;
   const int count = table.fieldCount();
   const int valueCount = static_cast<int>(table.values.size());
@@ -98,7 +101,7 @@ void FMTREC(Run& run) {
   }
 
   if (line.length() > run.geometry.columnWidth) ++run.counters.linesTruncated;
-  setStageBuffer(run, line.text());
+  line.pad();
   stageLine(run, 'N');
 }
 

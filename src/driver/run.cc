@@ -5,6 +5,8 @@ namespace folioset {
 void endRun(int status) { throw RunEnd{status}; }
 
 bool escapePressed(Run& run) {
+  // Polled once per line or record: at the end of the keys, cheaply.
+  if (run.keyboard.exhausted()) return false;
   std::string key = run.keyboard.poll();
   if (key.size() != 1 || key[0] != platform::kEscape) return false;
   run.console.endProgress();

@@ -78,7 +78,10 @@ bool isReadableFile(const std::string& name) {
   if (path.empty()) return false;
   struct stat st;
   if (stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
-  // Non-blocking, so that testing a FIFO does not wait for a writer.
+  // Opening and closing a FIFO to test it would let its writer go on into a
+  // pipe with no reader, and the real open would then wait for ever.
+  if (S_ISFIFO(st.st_mode)) return access(path.c_str(), R_OK) == 0;
+  // Non-blocking, so that testing a device does not wait.
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   ::close(fd);

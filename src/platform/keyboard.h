@@ -21,6 +21,8 @@ class Keyboard {
   // Drops the keys typed ahead (a no-op when keys come from a file or pipe,
   // whose bytes are the user's answers in order).
   virtual void discardWaiting() = 0;
+  // True once no key can ever come again, so a poll can be skipped.
+  virtual bool exhausted() const { return false; }
 };
 
 // Standard input. When it is a terminal it is put in non-canonical, non-echo
@@ -32,6 +34,7 @@ class StdinKeyboard : public Keyboard {
   std::string poll() override;
   std::string wait() override;
   void discardWaiting() override;
+  bool exhausted() const override { return atEnd_; }
 
   // Called before waiting for a key, so that a prompt written through a
   // buffered console is visible first.

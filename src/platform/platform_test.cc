@@ -190,6 +190,38 @@ TEST_F(TempDir, RecordFileReadsBackByNumberAndBeyondTheEndAsNul) {
   EXPECT_EQ(std::string(buf, 10), std::string(10, '\0'));
 }
 
+// Pages of two columns of 50 records, as the composer reads them: the
+// columns lie within one window's reach, so each record comes from the file
+// once, not once for each stream whose window spans it.
+TEST_F(TempDir, RecordReaderReadsEachRecordOnceForPagesOfColumns) {
+  std::string name = path("rec");
+  RecordWriter w;
+  ASSERT_TRUE(w.create(name, nullptr));
+  const int records = 20000;
+  for (int i = 1; i <= records; ++i) {
+    std::string rec = std::to_string(i);
+    rec.resize(200, ' ');
+    ASSERT_TRUE(w.append(rec.data(), rec.size(), nullptr));
+  }
+  ASSERT_TRUE(w.close(nullptr));
+  RecordReader r;
+  ASSERT_TRUE(r.open(name, 200, nullptr));
+  r.setStreams(2);
+  const int perColumn = 50;
+  for (int first = 1; first <= records; first += 2 * perColumn) {
+    for (int row = 0; row < perColumn; ++row) {
+      for (int c = 0; c < 2; ++c) {
+        const int n = first + row + c * perColumn;
+        const char* record = nullptr;
+        ASSERT_TRUE(r.view(n, c, &record, nullptr));
+        ASSERT_NE(record, nullptr);
+        ASSERT_EQ(std::stoi(std::string(record, 10)), n);
+      }
+    }
+  }
+  EXPECT_EQ(r.bytesRead(), int64_t{records} * 200);
+}
+
 TEST_F(TempDir, RecordWriterNeverWritesThroughALeftOverLink) {
   write("victim", "keep me");
   symlink(path("victim").c_str(), path("{TEMP}.TXT").c_str());

@@ -82,30 +82,57 @@ bool RecordReader::refill(int64_t n, int stream, const char** record,
                           std::string* error) {
   *record = nullptr;
   if (n < 1 || n > recordsInFile_ || fd_ < 0) return true;
-  Window& w = windows_[static_cast<size_t>(stream < 0 ? 0 : stream) % windows_.size()];
-  if (w.first == 0 || n < w.first || n >= w.first + w.count) {
-    int64_t count = std::min(windowRecords_, recordsInFile_ - n + 1);
-    w.data.resize(static_cast<size_t>(count * recordLength_));
-    int64_t want = count * recordLength_;
-    int64_t done = 0;
-    while (done < want) {
-      ssize_t got = ::pread(fd_, w.data.data() + done, static_cast<size_t>(want - done),
-                            (n - 1) * recordLength_ + done);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) {
-        if (error != nullptr) *error = systemError(errno);
-        w.first = 0;
-        return false;
-      }
-      if (got == 0) break;
-      done += got;
-    }
-    w.first = n;
-    w.count = done / recordLength_;
-    if (w.count == 0) {
-      w.first = 0;
+  // The columns of a page lie close together, so another stream's window
+  // usually holds the record already.
+  for (const Window& other : windows_) {
+    if (other.first != 0 && n >= other.first && n < other.first + other.count) {
+      *record = other.data.data() + (n - other.first) * recordLength_;
       return true;
     }
+  }
+  // Refilled: an empty window, else the one furthest behind. The columns
+  // move forward together, so the records a lagging column still needs stay
+  // in the other windows and every record is read from the file once.
+  (void)stream;
+  Window* victim = &windows_[0];
+  for (Window& candidate : windows_) {
+    if (candidate.first == 0) {
+      victim = &candidate;
+      break;
+    }
+    if (candidate.first < victim->first) victim = &candidate;
+  }
+  Window& w = *victim;
+  w.first = 0;
+  int64_t count = std::min(windowRecords_, recordsInFile_ - n + 1);
+  // Up to the next window at most: what that one holds is not read twice.
+  for (const Window& other : windows_) {
+    if (other.first > n) count = std::min(count, other.first - n);
+  }
+  const int64_t want = count * recordLength_;
+  // Grown once to a whole window: a shorter fill must not make the next
+  // one zero the storage again.
+  if (w.data.size() < static_cast<size_t>(want))
+    w.data.resize(static_cast<size_t>(windowRecords_ * recordLength_));
+  int64_t done = 0;
+  while (done < want) {
+    ssize_t got = ::pread(fd_, w.data.data() + done, static_cast<size_t>(want - done),
+                          (n - 1) * recordLength_ + done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      if (error != nullptr) *error = systemError(errno);
+      w.first = 0;
+      return false;
+    }
+    if (got == 0) break;
+    done += got;
+  }
+  bytesRead_ += done;
+  w.first = n;
+  w.count = done / recordLength_;
+  if (w.count == 0) {
+    w.first = 0;
+    return true;
   }
   *record = w.data.data() + (n - w.first) * recordLength_;
   return true;

@@ -37,9 +37,9 @@ class RecordReader {
   // Copies record n (1-based) into `out` (recordLength bytes). A record beyond
   // the end of the file reads as NUL bytes. `stream` names the window to use.
   bool read(int64_t n, char* out, int stream, std::string* error);
-  // Like read, without the copy: *record points at record n inside the
-  // stream's window, valid until that stream is used again; nullptr for a
-  // record beyond the end.
+  // Like read, without the copy: *record points at record n inside one of
+  // the windows, valid until the next read or view; nullptr for a record
+  // beyond the end.
   bool view(int64_t n, int stream, const char** record, std::string* error) {
     // Most records lie in their stream's window: no call, no copy.
     if (n >= 1 && n <= recordsInFile_ && !windows_.empty()) {
@@ -53,6 +53,8 @@ class RecordReader {
   }
   // How many windows to keep; memory is bounded whatever the count.
   void setStreams(int count);
+  // Bytes taken from the file so far.
+  int64_t bytesRead() const { return bytesRead_; }
   void close();
 
  private:
@@ -67,6 +69,7 @@ class RecordReader {
   int recordLength_ = 0;
   int64_t recordsInFile_ = 0;
   int64_t windowRecords_ = 0;
+  int64_t bytesRead_ = 0;
   std::vector<Window> windows_;
 };
 

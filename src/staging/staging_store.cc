@@ -62,8 +62,9 @@ void setStageBuffer(Run& run, std::string_view text) {
   }
   // Once per staged line: filled in place rather than rebuilt.
   const size_t kept = std::min(text.size(), static_cast<size_t>(kRecordLength));
-  // The text may be a part of the buffer itself.
-  std::memmove(&buffer[0], text.data(), kept);
+  // The text may be a part of the buffer itself; an empty one may have no
+  // storage at all, which memmove must not be given.
+  if (kept > 0) std::memmove(&buffer[0], text.data(), kept);
   std::memset(&buffer[kept], ' ', kRecordLength - kept);
 }
 

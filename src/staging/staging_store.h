@@ -39,7 +39,7 @@ void openStagingForReading(Run& run, int streams);
 // Reads record n (1-based) into stageBuffer; beyond the end: 200 NULs.
 void readStageRecord(Run& run, int64_t n, int stream = 0);
 // Record n as readStageRecord would read it, without copying it into
-// stageBuffer: 200 characters, valid until the stream is read again.
+// stageBuffer: 200 characters, valid until the next read of the file.
 std::string_view stageRecordView(Run& run, int64_t n, int stream);
 // Closes and deletes "{TEMP}.TXT".
 void deleteStagingFile(Run& run);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "util/text_helpers.h"
 #include "util/text_value.h"
@@ -46,22 +48,24 @@ int scientificDigits(const char* first, const char* last, char* out,
 #ifdef __SIZEOF_INT128__
 using Wide = unsigned __int128;
 
-Wide powerOfTen(int k) {
-  Wide p = 1;
-  while (k-- > 0) p *= 10;
-  return p;
-}
+struct PowersOfTen {
+  Wide p[23];
+  constexpr PowersOfTen() : p() {
+    Wide v = 1;
+    for (Wide& power : p) {
+      power = v;
+      v *= 10;
+    }
+  }
+};
+constexpr PowersOfTen kPowersOfTen;
 
 // realDigits by exact integer arithmetic, without formatting a text: the
 // magnitude is m / 2^shift, so floor(magnitude * 10^k) is a product and a
 // shift. Only for magnitudes where that product fits (about 1e-6 up to
 // 2^53, what data files hold); false otherwise.
 bool realDigitsExact(double magnitude, Digits& x) {
-  static const Wide* const kPowers = [] {
-    static Wide table[23];
-    for (int k = 0; k < 23; ++k) table[k] = powerOfTen(k);
-    return table;
-  }();
+  const Wide* const kPowers = kPowersOfTen.p;
   uint64_t bits = 0;
   std::memcpy(&bits, &magnitude, sizeof bits);
   const int biased = static_cast<int>(bits >> 52) & 0x7ff;
@@ -71,7 +75,8 @@ bool realDigitsExact(double magnitude, Digits& x) {
   if (shift < 0 || shift > 120) return false;
   // k puts the first 17 digits before the point; the estimate of the
   // decimal exponent from the binary one may be one off.
-  int k = 16 - static_cast<int>(std::floor((52 - shift) * 0.30102999566398120));
+  // floor(e * log10(2)) is (e * 1233) >> 12 for the exponents seen here.
+  int k = 16 - (((52 - shift) * 1233) >> 12);
   const Wide low = kPowers[16];
   const Wide high = kPowers[16] * 10;
   Wide q = 0;
@@ -98,12 +103,30 @@ bool realDigitsExact(double magnitude, Digits& x) {
     ++x.E;
     return true;
   }
-  for (int i = 15; i >= 0; --i) {
-    x.d[i] = static_cast<char>('0' + sixteen % 10);
-    sixteen /= 10;
+  // Trailing zeros go before the digits are written: at most 15 of them,
+  // taken off in steps of 8, 4, 2 and 1.
+  int n = 16;
+  for (const auto& [power, count] : {std::pair<uint64_t, int>{100000000, 8},
+                                     {10000, 4}, {100, 2}, {10, 1}}) {
+    if (sixteen % power == 0) {
+      sixteen /= power;
+      n -= count;
+    }
   }
-  x.n = 16;
-  dropTrailingZeros(x);
+  x.n = n;
+  // Two digits a step: half the dependent divisions.
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  int i = n;
+  while (i >= 2) {
+    const uint64_t pair = sixteen % 100;
+    sixteen /= 100;
+    i -= 2;
+    std::memcpy(x.d + i, kPairs + 2 * pair, 2);
+  }
+  if (i == 1) x.d[0] = static_cast<char>('0' + sixteen);
   return true;
 }
 #endif
@@ -261,6 +284,30 @@ Field nextField(std::string_view pic, size_t from) {
   }
   f.start = f.end = size;
   return f;
+}
+
+// The first field of a picture. NUMFORM sees the same few pictures (one per
+// numeric column) for every record, so the last few are kept parsed; the
+// program runs on one thread.
+Field firstField(std::string_view pic) {
+  struct Entry {
+    char text[32];
+    size_t size = SIZE_MAX;
+    Field field;
+  };
+  static Entry cache[4];
+  static size_t next = 0;
+  if (pic.size() > sizeof cache[0].text) return nextField(pic, 0);
+  for (const Entry& e : cache) {
+    if (e.size == pic.size() && std::memcmp(e.text, pic.data(), pic.size()) == 0)
+      return e.field;
+  }
+  Entry& e = cache[next];
+  next = (next + 1) % 4;
+  std::memcpy(e.text, pic.data(), pic.size());
+  e.size = pic.size();
+  e.field = nextField(pic, 0);
+  return e.field;
 }
 
 // ---------------------------------------------------------------- layout
@@ -500,8 +547,8 @@ std::string plainNumberText(double value) {
 
 void NUMFORM(std::string_view picture, double value, std::string& result) {
   result.clear();
-  const Field f = nextField(picture, 0);
-  result.append(picture.substr(0, f.start));
+  const Field f = firstField(picture);
+  if (f.start > 0) result.append(picture.substr(0, f.start));
   if (f.kind == FieldKind::kNone) {
     appendPlainReal(value, result);
     return;
@@ -511,8 +558,10 @@ void NUMFORM(std::string_view picture, double value, std::string& result) {
   } else {
     formatItem(f, PictureItem(value), result);
   }
-  const Field after = nextField(picture, f.end);
-  result.append(picture.substr(f.end, after.start - f.end));
+  if (f.end < picture.size()) {
+    const Field after = nextField(picture, f.end);
+    result.append(picture.substr(f.end, after.start - f.end));
+  }
 }
 
 std::string NUMFORM(std::string_view picture, double value) {

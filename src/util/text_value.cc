@@ -165,25 +165,26 @@ bool plainDecimal(std::string_view text, double* value) {
   bool negative = false;
   if (i < size && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
   uint64_t mantissa = 0;
-  int significant = 0;
+  int significant = 0;  // digits from the first non-zero one on
   int scale = 0;
-  bool anyDigit = false;
-  bool seenPoint = false;
+  const size_t digitsFrom = i;
   for (; i < size; ++i) {
-    const char c = text[i];
-    if (c == '.' && !seenPoint) {
-      seenPoint = true;
-      continue;
+    const auto d = static_cast<unsigned>(static_cast<unsigned char>(text[i]) - '0');
+    if (d > 9) break;
+    mantissa = mantissa * 10 + d;
+    if (mantissa != 0 && ++significant > 15) return false;
+  }
+  bool anyDigit = i > digitsFrom;
+  if (i < size && text[i] == '.') {
+    const size_t fractionFrom = ++i;
+    for (; i < size; ++i) {
+      const auto d = static_cast<unsigned>(static_cast<unsigned char>(text[i]) - '0');
+      if (d > 9) break;
+      mantissa = mantissa * 10 + d;
+      --scale;
+      if (mantissa != 0 && ++significant > 15) return false;
     }
-    if (c < '0' || c > '9') break;
-    anyDigit = true;
-    if (mantissa == 0 && c == '0') {
-      if (seenPoint) --scale;
-      continue;
-    }
-    if (++significant > 15) return false;
-    mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
-    if (seenPoint) --scale;
+    anyDigit = anyDigit || i > fractionFrom;
   }
   while (i < size && text[i] == ' ') ++i;
   // Anything more (inner blanks, an exponent, "&H") takes the full reading.

@@ -526,10 +526,12 @@ def case_input_truncated_while_read():
                 env=fault_env(file="big.txt", op="read", after=1, action="truncate"))
         expect(p, 0)
         n = records_read(p.text)
-        # What was read before the cut is laid out; nothing after it is made up.
-        check(0 < n < BIG.count(b"\n"), "records read: %d" % n)
-        check(b"line %07d " % n in w.read("out.prn"), "last line read not in the output")
-        check(b"line %07d " % (n + 1) not in w.read("out.prn"), "a line after the cut in the output")
+        # What was read before the cut is laid out (its last line may be
+        # cut short); nothing after it is made up.
+        check(1 < n < BIG.count(b"\n"), "records read: %d" % n)
+        out = w.read("out.prn")
+        check(b"line %07d " % (n - 1) in out, "last whole line read not in the output")
+        check(b"line %07d " % (n + 1) not in out, "a line after the cut in the output")
         check(not w.exists("{TEMP}.TXT"), "staging file left")
     finally:
         w.close()
@@ -574,15 +576,25 @@ def case_input_from_a_fifo():
     try:
         os.mkfifo(w.p("in.fifo"))
 
-        def feed():
-            with open(w.p("in.fifo"), "wb") as f:
-                f.write(BIG)
+        fed = []
 
-        feeder = threading.Thread(target=feed)
+        def feed():
+            try:
+                with open(w.p("in.fifo"), "wb") as f:
+                    f.write(BIG)
+                fed.append(True)
+            except BrokenPipeError:
+                pass  # the reader went away: reported below
+
+
+        feeder = threading.Thread(target=feed, daemon=True)
         feeder.start()
         p = run(w, ["in.fifo", "out.prn"])
-        feeder.join()
+        if feeder.is_alive():  # never opened: let the writer's open return
+            os.close(os.open(w.p("in.fifo"), os.O_RDONLY | os.O_NONBLOCK))
+        feeder.join(WAIT)
         expect(p, 0)
+        check(fed, "the program closed the FIFO before the writer was done")
         check(w.read("out.prn") == clean_output(BIG), "output differs from the same text in a file")
     finally:
         w.close()
