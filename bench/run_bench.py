@@ -150,7 +150,9 @@ class Sample:
     def __init__(self):
         self.wall = []
         self.cpu = []
+        self.user = []
         self.rss = []
+        self.written = []  # MB the kernel wrote to disk during the run
 
     def median_wall(self):
         return statistics.median(self.wall)
@@ -158,8 +160,23 @@ class Sample:
     def median_cpu(self):
         return statistics.median(self.cpu)
 
+    def median_user(self):
+        return statistics.median(self.user)
+
     def peak_rss(self):
         return max(self.rss)
+
+
+def pages_written():
+    """Pages the kernel has written to disk so far, or None."""
+    try:
+        with open("/proc/vmstat") as f:
+            for line in f:
+                if line.startswith("nr_written "):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return None
 
 
 def run_once(argv, cwd, out_path, sample):
@@ -171,6 +188,7 @@ def run_once(argv, cwd, out_path, sample):
     report = os.path.join(cwd, ".usage")
     use_time = os.access(TIME, os.X_OK)
     full = [TIME, "-o", report, "-f", "%M"] + argv if use_time else argv
+    written_before = pages_written()
     with open(os.devnull, "rb") as devnull, open(out_path, "wb") as out:
         start = time.perf_counter()
         proc = subprocess.Popen(full, cwd=cwd, stdin=devnull, stdout=out,
@@ -185,9 +203,13 @@ def run_once(argv, cwd, out_path, sample):
     if sample is None:
         return
     sample.wall.append(elapsed)
+    written_after = pages_written()
+    if written_before is not None and written_after is not None:
+        sample.written.append((written_after - written_before) * 4096 / 1e6)
     # wait4 reports the child with the children it reaped: the program's
     # CPU time to the microsecond (GNU time's own is a millisecond or so).
     sample.cpu.append(usage.ru_utime + usage.ru_stime)
+    sample.user.append(usage.ru_utime)
     if use_time:
         with open(report) as f:
             sample.rss.append(int(f.read().split()[-1]))
@@ -351,7 +373,11 @@ def main():
     growth_peers = [r[2] for r in rows if r[0].startswith("5 growth")]
     if len(growth) == 3:
         base = growth[0][1]
-        for what, get in (("wall", Sample.median_wall), ("cpu", Sample.median_cpu)):
+        # User time is the program's own work; system time also holds what
+        # the kernel does with the staging file's pages (writing them back
+        # to disk once they pass its dirty-page threshold).
+        for what, get in (("wall", Sample.median_wall), ("cpu", Sample.median_cpu),
+                          ("user", Sample.median_user)):
             devs = [(get(s) / (k * get(base)) - 1) * 100 for k, s in growth[1:]]
             ok = all(abs(d) <= 10 for d in devs)
             print("%-32s 4x %+.1f%%, 16x %+.1f%% of linear: %s" %
@@ -360,6 +386,9 @@ def main():
             print("%-32s %s" % ("5 growth, time / I/O floor", ", ".join(
                 "%.2f" % (s.median_wall() / p.median_wall())
                 for (_, s), p in zip(growth, growth_peers))))
+        if all(s.written for _, s in growth):
+            print("%-32s %s" % ("5 growth, written to disk", ", ".join(
+                "%.0f MB" % statistics.median(s.written) for _, s in growth)))
         print("%-32s %s" % ("5 growth, peak RSS",
                              ", ".join("%.1f MB" % (s.peak_rss() / 1024) for _, s in growth)))
 

@@ -8,7 +8,6 @@
 #include "staging/stage_line.h"
 #include "staging/staging_store.h"
 #include "util/numform.h"
-#include "util/text_value.h"
 
 namespace folioset {
 
@@ -23,7 +22,8 @@ class LineBuilder {
   void append(std::string_view piece) {
     length_ += static_cast<int64_t>(piece.size());
     const size_t n = std::min(piece.size(), kLimit - used_);
-    std::memcpy(text_ + used_, piece.data(), n);
+    // An empty piece may have no storage at all, which memcpy must not get.
+    if (n > 0) std::memcpy(text_ + used_, piece.data(), n);
     used_ += n;
   }
   void appendBlanks(int64_t count) {
@@ -56,7 +56,7 @@ void FMTFIELD(Run& run, int i) {
   // A numeric field of no width has nothing to format into.
   if (field.picture.empty()) return;
   std::string& value = table.values[i - 1];
-  NUMFORM(field.picture, textValue(value), value);
+  numformText(field.picture, value, value);
 }
 
 void FMTREC(Run& run) {

@@ -57,6 +57,7 @@ bool OutputFile::write(std::string_view bytes, std::string* error) {
     if (error != nullptr) *error = systemError(EBADF);
     return false;
   }
+  if (bytes.empty()) return true;  // may have no storage for memcpy
   if (used_ + bytes.size() > kBufferSize && !flush(error)) return false;
   if (bytes.size() >= kBufferSize) return writeAll(bytes.data(), bytes.size(), error);
   std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());

@@ -297,7 +297,7 @@ Field firstField(std::string_view pic) {
   };
   static Entry cache[4];
   static size_t next = 0;
-  if (pic.size() > sizeof cache[0].text) return nextField(pic, 0);
+  if (pic.empty() || pic.size() > sizeof cache[0].text) return nextField(pic, 0);
   for (const Entry& e : cache) {
     if (e.size == pic.size() && std::memcmp(e.text, pic.data(), pic.size()) == 0)
       return e.field;
@@ -557,6 +557,89 @@ void NUMFORM(std::string_view picture, double value, std::string& result) {
     formatReal(f, value, result);
   } else {
     formatItem(f, PictureItem(value), result);
+  }
+  if (f.end < picture.size()) {
+    const Field after = nextField(picture, f.end);
+    result.append(picture.substr(f.end, after.start - f.end));
+  }
+}
+
+namespace {
+
+// The digits of a plain decimal (blanks, a sign, digits with at most one
+// point, blanks) that is not zero and has at most 15 significant digits.
+bool decimalDigits(std::string_view text, Digits& x) {
+  const size_t size = text.size();
+  size_t i = 0;
+  while (i < size && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < size && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  int n = 0;
+  int e = 0;
+  bool point = false;
+  for (; i < size; ++i) {
+    const char c = text[i];
+    if (c == '.' && !point) {
+      point = true;
+      continue;
+    }
+    if (c < '0' || c > '9') break;
+    if (n == 0 && c == '0') {
+      if (point) --e;
+      continue;
+    }
+    if (n == static_cast<int>(sizeof x.d)) return false;
+    x.d[n++] = c;
+    if (!point) ++e;
+  }
+  while (i < size && text[i] == ' ') ++i;
+  if (i != size) return false;
+  while (n > 0 && x.d[n - 1] == '0') --n;
+  if (n == 0 || n > 15) return false;
+  x.n = n;
+  x.E = e;
+  x.negative = negative;
+  return true;
+}
+
+// The same rounded digits as the double nearest to x would give, or false
+// where that is not certain. The double lies within 1.12 units of the 16th
+// digit of x, so its 16 digits are x's own or one unit off in the 16th; a
+// rounding at the 15th digit or before, with the part dropped not exactly a
+// half, ends the same either way. The field must take the fixed form, which
+// is laid out from the rounded digits alone.
+bool roundedAsDouble(const Field& f, const Digits& x, Digits& rounded) {
+  const int keep = x.E + f.F;
+  if (keep < 1 || keep > 15) return false;
+  if (keep == x.n - 1 && x.d[keep] == '5') return false;
+  rounded = x;
+  roundDigits(rounded, keep);
+  const bool leadingMinus = rounded.negative && !f.trailingSign;
+  const int need = (rounded.E > 0 ? rounded.E : 0) + (leadingMinus ? 1 : 0);
+  const int m = f.P > 0 ? f.P - 1 : 0;
+  const bool mantissaFits = m + f.F > 0 && !(f.P == 0 && leadingMinus);
+  return need - f.P < 5 || !mantissaFits;
+}
+
+}  // namespace
+
+void numformText(std::string_view picture, std::string_view text,
+                 std::string& result) {
+  const Field f = firstField(picture);
+  Digits x;
+  Digits rounded;
+  if (f.kind != FieldKind::kNumeric || !decimalDigits(text, x) ||
+      !roundedAsDouble(f, x, rounded)) {
+    NUMFORM(picture, textValue(text), result);
+    return;
+  }
+  // The text's digits are in x now, so the result may overwrite it.
+  result.clear();
+  if (f.start > 0) result.append(picture.substr(0, f.start));
+  {
+    Sink out(result);
+    layoutFixed(f, rounded, out);
+    appendTrailingSign(f, rounded.negative, out);
   }
   if (f.end < picture.size()) {
     const Field after = nextField(picture, f.end);

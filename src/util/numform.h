@@ -15,6 +15,11 @@ namespace folioset {
 // `result`, reusing its storage.
 void NUMFORM(std::string_view picture, double value, std::string& result);
 std::string NUMFORM(std::string_view picture, double value);
+// NUMFORM(picture, textValue(text), result); `text` may be `result` itself.
+// A short plain decimal is laid out from its own digits where they are sure
+// to give the same result, without the detour through a double.
+void numformText(std::string_view picture, std::string_view text,
+                 std::string& result);
 
 // One item printed through a picture.
 using PictureItem = std::variant<std::string, int64_t, double>;

@@ -147,6 +147,54 @@ TEST(Numform, SixteenDigitsOfTheExactValue) {
   }
 }
 
+// A decimal text laid out through its own digits gives exactly what its
+// value does, for pictures of any size, signs, literals, halves, carries,
+// powers of ten and texts too long or too odd for the short way.
+TEST(Numform, TextGivesWhatItsValueGives) {
+  std::mt19937_64 random(2024);
+  std::vector<std::string> texts = {"12.345", "1.005", "0.125", "-0.004", "0.005",
+                                    "99.995", "999999999999999", "0.1", "1e3",
+                                    "1 234", "-", ".", "", "0", "-0.00", "+7.5",
+                                    "&H10", "100000000000000000000", "0.00000000000000000001"};
+  for (int i = 0; i < 60000; ++i) {
+    std::string digits;
+    const int count = 1 + static_cast<int>(random() % 17);
+    for (int d = 0; d < count; ++d) digits += static_cast<char>('0' + random() % 10);
+    // Halves and long runs of nines make the roundings that matter.
+    if (random() % 4 == 0) digits.back() = '5';
+    if (random() % 8 == 0) digits = std::string(static_cast<size_t>(count), '9');
+    if (random() % 8 == 0) digits = "1" + std::string(static_cast<size_t>(count - 1), '0');
+    const size_t point = random() % (digits.size() + 1);
+    if (random() % 4 != 0) digits.insert(point, ".");
+    if (random() % 3 == 0) digits.insert(0, "-");
+    digits.insert(0, std::string(random() % 3, ' '));
+    digits.append(std::string(random() % 2, ' '));
+    texts.push_back(digits);
+  }
+  std::vector<std::string> pictures;
+  for (int p = 0; p <= 12; ++p) {
+    for (int f = -1; f <= 8; ++f) {
+      std::string picture(static_cast<size_t>(p), '#');
+      if (f >= 0) picture += "." + std::string(static_cast<size_t>(f), '#');
+      if (picture.empty() || picture == ".") continue;
+      pictures.push_back(picture);
+      pictures.push_back(picture + "-");
+    }
+  }
+  pictures.push_back("$###,.## DM");
+  std::string result;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    const std::string& picture = pictures[i % pictures.size()];
+    numformText(picture, texts[i], result);
+    ASSERT_EQ(result, NUMFORM(picture, textValue(texts[i])))
+        << "'" << picture << "' with '" << texts[i] << "'";
+  }
+  // The text may be the result itself.
+  std::string value = "  1234.5";
+  numformText("#####.##", value, value);
+  EXPECT_EQ(value, " 1234.50");
+}
+
 TEST(Numform, PercentOverflow) {
   expectForms({
       {"#", -2.5, "%-3"},

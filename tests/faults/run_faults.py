@@ -477,7 +477,7 @@ def interrupted(phase, sig):
         # The next run replaces what was left.
         expect(run(w, ["big.txt", "out.prn", "/OVERWRITE"]), 0)
         check(not w.exists("{TEMP}.TXT"), "staging file left by the next run")
-        check(w.read("out.prn") == clean_output(BIG, ("in.txt", "out.prn")),
+        check(w.read("out.prn") == clean_output(BIG),
               "next run's output differs from a clean run")
     finally:
         w.close()
