@@ -78,8 +78,7 @@ bool RecordReader::read(int64_t n, char* out, int stream, std::string* error) {
   return true;
 }
 
-bool RecordReader::refill(int64_t n, int stream, const char** record,
-                          std::string* error) {
+bool RecordReader::refill(int64_t n, const char** record, std::string* error) {
   *record = nullptr;
   if (n < 1 || n > recordsInFile_ || fd_ < 0) return true;
   // The columns of a page lie close together, so another stream's window
@@ -93,7 +92,6 @@ bool RecordReader::refill(int64_t n, int stream, const char** record,
   // Refilled: an empty window, else the one furthest behind. The columns
   // move forward together, so the records a lagging column still needs stay
   // in the other windows and every record is read from the file once.
-  (void)stream;
   Window* victim = &windows_[0];
   for (Window& candidate : windows_) {
     if (candidate.first == 0) {

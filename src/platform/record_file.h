@@ -1,7 +1,8 @@
 // Fixed-length record files: appended through a large buffer, read back by
 // record number. Reading keeps one window of consecutive records per stream,
 // so a caller that walks several runs of records at once (the columns of a
-// page) costs one large read per window, not one per record.
+// page) costs one large read per window, not one per record, and the windows
+// share their records, so none is read twice.
 #ifndef FOLIOSET_PLATFORM_RECORD_FILE_H_
 #define FOLIOSET_PLATFORM_RECORD_FILE_H_
 
@@ -35,7 +36,8 @@ class RecordReader {
 
   bool open(const std::string& path, int recordLength, std::string* error);
   // Copies record n (1-based) into `out` (recordLength bytes). A record beyond
-  // the end of the file reads as NUL bytes. `stream` names the window to use.
+  // the end of the file reads as NUL bytes. `stream` names the window looked
+  // in first (one per page column).
   bool read(int64_t n, char* out, int stream, std::string* error);
   // Like read, without the copy: *record points at record n inside one of
   // the windows, valid until the next read or view; nullptr for a record
@@ -49,7 +51,7 @@ class RecordReader {
         return true;
       }
     }
-    return refill(n, stream, record, error);
+    return refill(n, record, error);
   }
   // How many windows to keep; memory is bounded whatever the count.
   void setStreams(int count);
@@ -58,7 +60,7 @@ class RecordReader {
   void close();
 
  private:
-  bool refill(int64_t n, int stream, const char** record, std::string* error);
+  bool refill(int64_t n, const char** record, std::string* error);
 
   struct Window {
     int64_t first = 0;  // record number of data[0]; 0 when empty
