@@ -131,6 +131,36 @@ bool realDigitsExact(double magnitude, Digits& x) {
 }
 #endif
 
+// Keeps the first `keep` digits, rounding the magnitude half up.
+void roundDigits(Digits& x, int keep) {
+  if (keep < 0 || keep >= x.n) return;
+  const bool up = x.d[keep] >= '5';
+  if (keep == 0) {
+    if (up) {
+      x.d[0] = '1';
+      x.n = 1;
+      ++x.E;
+    } else {
+      x.n = 0;
+      x.E = 0;
+    }
+    return;
+  }
+  x.n = keep;
+  if (up) {
+    int i = keep - 1;
+    while (i >= 0 && x.d[i] == '9') x.d[i--] = '0';
+    if (i >= 0) {
+      ++x.d[i];
+    } else {
+      x.d[0] = '1';
+      x.n = 1;
+      ++x.E;
+    }
+  }
+  dropTrailingZeros(x);
+}
+
 // The 16 most significant digits of a finite non-zero magnitude, the nearest
 // such decimal with an exact half going up.
 void realDigits(double value, Digits& x) {
@@ -161,21 +191,10 @@ void realDigits(double value, Digits& x) {
     scientificDigits(exact, res.ptr, exactDigits, &exponent);
     std::memcpy(digits, exactDigits, 17);
   }
-  const bool roundUp = digits[16] >= '5';
-  std::memcpy(x.d, digits, 16);
-  x.n = 16;
+  std::memcpy(x.d, digits, 17);
+  x.n = 17;
   x.E = exponent + 1;
-  if (roundUp) {
-    int i = 15;
-    while (i >= 0 && x.d[i] == '9') x.d[i--] = '0';
-    if (i >= 0) {
-      ++x.d[i];
-    } else {
-      x.d[0] = '1';
-      x.n = 1;
-      ++x.E;
-    }
-  }
+  roundDigits(x, 16);
   dropTrailingZeros(x);
 }
 
@@ -189,36 +208,6 @@ void integerDigits(int64_t value, Digits& x) {
   std::memcpy(x.d, buf, x.n);
   x.E = x.n;
   if (magnitude == 0) x.n = 0;
-  dropTrailingZeros(x);
-}
-
-// Keeps the first `keep` digits, rounding the magnitude half up.
-void roundDigits(Digits& x, int keep) {
-  if (keep < 0 || keep >= x.n) return;
-  const bool up = x.d[keep] >= '5';
-  if (keep == 0) {
-    if (up) {
-      x.d[0] = '1';
-      x.n = 1;
-      ++x.E;
-    } else {
-      x.n = 0;
-      x.E = 0;
-    }
-    return;
-  }
-  x.n = keep;
-  if (up) {
-    int i = keep - 1;
-    while (i >= 0 && x.d[i] == '9') x.d[i--] = '0';
-    if (i >= 0) {
-      ++x.d[i];
-    } else {
-      x.d[0] = '1';
-      x.n = 1;
-      ++x.E;
-    }
-  }
   dropTrailingZeros(x);
 }
 
