@@ -61,8 +61,12 @@ inline void enterPrivateDir() {
   if (entered) return;
   entered = true;
   static std::string dir;
-  char pattern[] = "/tmp/folioset-fuzz-XXXXXX";
-  if (mkdtemp(pattern) == nullptr || chdir(pattern) != 0) {
+  // libFuzzer may end the process without running atexit handlers; the
+  // script that runs it points TMPDIR at a directory it clears itself.
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") +
+                        "/folioset-fuzz-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr || chdir(pattern.c_str()) != 0) {
     std::perror("private fuzz directory");
     std::abort();
   }

@@ -26,7 +26,10 @@ for t in "${targets[@]}"; do
   [ -n "${dict[$t]:-}" ] && args+=(-dict="$here/dict/${dict[$t]}.dict")
   log="$build/fuzz-work/$t.log"
   start=$(date +%s)
-  if "$build/fuzz_$t" "${args[@]}" "$work" "$here/corpus/$t" "$here/regressions/$t" >"$log" 2>&1; then
+  # The targets' private directories go here, so none outlives the run.
+  scratch="$build/fuzz-tmp"
+  rm -rf "$scratch" && mkdir -p "$scratch"
+  if TMPDIR="$scratch" "$build/fuzz_$t" "${args[@]}" "$work" "$here/corpus/$t" "$here/regressions/$t" >"$log" 2>&1; then
     status=ok
   else
     status=FAILED
@@ -35,6 +38,7 @@ for t in "${targets[@]}"; do
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
   cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1)
   echo "fuzz $t: $status (${runs:-?} runs, $cov, $(( $(date +%s) - start )) s)"
+  rm -rf "$scratch"
   if [ "$status" = FAILED ]; then
     grep -E 'ERROR|SUMMARY|check failed|runtime error|Test unit written' "$log" | head -20
   fi

@@ -32,8 +32,7 @@ const char* const kScreen1[] = {
     "  /LINES=n   indicates how many physical lines per page.  Default: 60",
     "  /WIDTH=n   indicates the page width in columns.  Default: 80",
     "  /EJECT     says to add a page eject character after each page.",
-    "  /-EJECT    says to not add a page eject after each page.  Default: "
-    "/-EJECT",
+    "  /-EJECT    says to not add a page eject after each page.  Default: /-EJECT",
 };
 
 const char* const kScreen2[] = {
@@ -46,24 +45,19 @@ const char* const kScreen2[] = {
     "    new line that starts with a space or is blank.  Default: /-WRAP",
     "  /INDENT=n  if wrapping is done, how much should the overflow lines be",
     "    indented.  Default: /INDENT=0",
-    "  /Ccontrol_file gives location of file that contains additional / "
-    "statements",
-    "  /DELIM=\"string\" says to put the string between each column.  Must be "
-    "in",
+    "  /Ccontrol_file gives location of file that contains additional / statements",
+    "  /DELIM=\"string\" says to put the string between each column.  Must be in",
     "    quotes.  Default: \" | \"",
-    "  /SETUP=\"string\" indicates the setup string to use for your printer to "
-    "be",
+    "  /SETUP=\"string\" indicates the setup string to use for your printer to be",
     "    used before printing.  Use /027 for the escape character. ",
     "    Must be in quotes.  Default: None",
-    "  /RESET=\"string\" indicates the reset string to use for your printer to "
-    "be",
+    "  /RESET=\"string\" indicates the reset string to use for your printer to be",
     "    used after printing.  Use /027 for the escape character. ",
     "    Must be in quotes.  Default: None",
 };
 
 const char* const kScreen3[] = {
-    "  /{text_type}[alignment][number]=\"text\" indicates what the TITLEs (top "
-    "of each",
+    "  /{text_type}[alignment][number]=\"text\" indicates what the TITLEs (top of each",
     "    page), HEADERs (top of each column), and FOOTERs (bottom of",
     "    each page) should be, their alignment (C=center, R=right just,",
     "    L=left just), and line number (1 to 5) should be.  The text ",
@@ -73,21 +67,16 @@ const char* const kScreen3[] = {
     "       ^D = today's date             ^A = input file creation date",
     "       ^T = today's time             ^I = input file creation time",
     "    The only label with a default is: /TITLE1C=\"Page ^B\".",
-    "  /{text_type}{ T | B }=indicates character(s) to repeat on top of or "
-    "below",
+    "  /{text_type}{ T | B }=indicates character(s) to repeat on top of or below",
     "    the TITLE, HEADER, or FOOTER.  For example, /TITLEB=\"*\"",
     "    generates a full line of asterisks below the last title line.",
-    "  /FROM ASCII specifies that the input file is ASCII-delimited (with "
-    "quotes",
-    "    around character strings and commas between fields):  Requires "
-    "/DEF=deffile",
-    "  /FROM ASCII=char specifies that the input file is ASCII-delimited (with "
-    "quotes",
+    "  /FROM ASCII specifies that the input file is ASCII-delimited (with quotes",
+    "    around character strings and commas between fields):  Requires /DEF=deffile",
+    "  /FROM ASCII=char specifies that the input file is ASCII-delimited (with quotes",
     "    around character strings and the character \"char\" between",
     "    fields:  Requires /DEF=deffile parameter",
     "  /FROM DBF specifies that the input file is a dBaseIII file.",
-    "  /DEF=deffile is used if the data are ASCII-delimited and provides a file "
-    "name",
+    "  /DEF=deffile is used if the data are ASCII-delimited and provides a file name",
     "    for a definition file telling the routine what each field is",
 };
 
@@ -95,25 +84,20 @@ const char* const kScreen4[] = {
     "  /SKIP indicates that invalid records are to be skipped; otherwise the ",
     "    routine just aborts when it runs into invalid data",
     "  /MISSING indicates that some of trailing fields may be missing in an",
-    "    ASCII-delimited file and character fields are to be assumed to be "
-    "blank",
+    "    ASCII-delimited file and character fields are to be assumed to be blank",
     "  /ABORT tells the routine to abort when it runs into invalid or missing",
     "    data.  This is typically the default for the routine.  /SKIP, ",
     "    /MISSING, and /ABORT are mutually exclusive.",
     "  /USEDEF is for .DBF source files only and indicates that the program",
-    "    should use an existing .DEF file instead of using dBase's internal "
-    "info:",
-    "    if /USEDEF is not specified for a .DBF input file, one will be "
-    "created",
+    "    should use an existing .DEF file instead of using dBase's internal info:",
+    "    if /USEDEF is not specified for a .DBF input file, one will be created",
     "  /GAP=n says to add n spaces between variables for ASCII-delimited or",
     "    dBase files, defaults to /GAP=2",
     "  /TALLY says to tally the number of items, uses /BREAK if specified",
-    "  /SUM={ col_spec | var_spec } says to summarize the variables that "
-    "appear",
+    "  /SUM={ col_spec | var_spec } says to summarize the variables that appear",
     "    in the given column/variable specification.  See documentation.",
     "  /BREAK={ col_spec | var_spec } says to do /TALLY, /SUM, or blank lines",
-    "    when the value in the column/variable specification changes.  See "
-    "docs.",
+    "    when the value in the column/variable specification changes.  See docs.",
     "  /PRINT={ col_spec | var_spec } says to restrict printing to the given",
     "    column/variable specification.  See documentation.",
     "  /? or HELP or /HELP  gives you this syntactical help",

@@ -11,6 +11,7 @@ Usage: run_faults.py BINARY [FILTER]
 Status 0 when every case passed or was skipped (with its reason printed),
 1 on a failure, 77 when every case was skipped.
 """
+import atexit
 import os
 import shutil
 import signal
@@ -147,6 +148,7 @@ def shim():
         subprocess.run([cc, "-shared", "-fPIC", "-O1", "-o", out,
                         os.path.join(HERE, "fault_shim.c"), "-ldl"], check=True)
         os.chmod(os.path.dirname(out), 0o755)
+        atexit.register(shutil.rmtree, os.path.dirname(out), True)
         _shim = out
     return _shim
 
