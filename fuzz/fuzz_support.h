@@ -16,10 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/run.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
+#include "driver/run_test_support.h"
 
 namespace folioset::fuzz {
 
@@ -33,25 +30,13 @@ namespace folioset::fuzz {
     }                                                                       \
   } while (0)
 
-struct FuzzRun {
-  explicit FuzzRun(std::string keys = "") : keyboard(std::move(keys)) {}
-  std::string out;
-  platform::Console console{&out};
-  platform::ScriptedKeyboard keyboard;
-  platform::FixedClock clock{platform::LocalTime{1993, 10, 28, 9, 30, 0}};
-  Run run{console, keyboard, clock};
+// Runs keep the fixed date and time of the seed corpus's generated files.
+struct FuzzRun : testsupport::TestRun {
+  explicit FuzzRun(std::string keys = "")
+      : testsupport::TestRun(std::move(keys), {1993, 10, 28, 9, 30, 0}) {}
 };
 
-// Runs `body`; the status it ended the run with, or -1 when it returned.
-template <typename Body>
-int endStatus(Body body) {
-  try {
-    body();
-  } catch (const RunEnd& end) {
-    return end.status;
-  }
-  return -1;
-}
+using testsupport::endStatus;
 
 // Targets that write files (the staging file, a .DEF file, the table or
 // control file under test) work in a directory of their own, entered once
