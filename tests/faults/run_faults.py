@@ -218,6 +218,21 @@ def expect(proc, status, message=None):
     check(proc.stderr == b"", "stderr: %r" % proc.stderr[:600])
 
 
+def expect_refused_untouched(table):
+    """Each (files, args, message): the run is refused with the message and
+    leaves every file as it was."""
+    for files, args, message in table:
+        w = Work()
+        try:
+            for name, data in files.items():
+                w.write(name, data)
+            before = w.snapshot()
+            expect(run(w, args), 1, message)
+            check(w.snapshot() == before, "files changed")
+        finally:
+            w.close()
+
+
 def clean_output(data, args=("in.txt", "out.prn")):
     """What a run without faults writes for `data`."""
     work = Work()
@@ -442,16 +457,7 @@ def case_staging_name_taken_by_a_file_the_run_reads():
          ["/C{temp}.txt"],
          "Cannot create {TEMP}.TXT: it is the control file {TEMP}.TXT"),
     ]
-    for files, args, message in table:
-        w = Work()
-        try:
-            for name, data in files.items():
-                w.write(name, data)
-            before = w.snapshot()
-            expect(run(w, args), 1, message)
-            check(w.snapshot() == before, "files changed")
-        finally:
-            w.close()
+    expect_refused_untouched(table)
 
 
 # ---------------------------------------------------------------- signals
@@ -657,16 +663,7 @@ def case_output_names_another_file_the_run_reads():
          ["people.txt", "./People.Def", "/FROM", "ASCII", "/OVERWRITE"],
          "is the same file as the field definition file"),
     ]
-    for files, args, message in table:
-        w = Work()
-        try:
-            for name, data in files.items():
-                w.write(name, data)
-            before = w.snapshot()
-            expect(run(w, args), 1, message)
-            check(w.snapshot() == before, "files changed")
-        finally:
-            w.close()
+    expect_refused_untouched(table)
 
 
 CASES = [(name[5:], fn) for name, fn in sorted(globals().items()) if name.startswith("case_")]
