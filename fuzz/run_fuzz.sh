@@ -10,10 +10,10 @@ build="$(cd "$1" && pwd)"
 seconds="${2:-45}"
 shift $(( $# >= 2 ? 2 : $# ))
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(options control_file def_file ascii_record dbase numform column_specs labels whole_run)
+[ ${#targets[@]} -gt 0 ] || targets=(options control_file def_file ascii_record dbase numform column_ranges labels whole_run)
 
 declare -A dict=([options]=options [control_file]=options [labels]=options [whole_run]=options
-                 [def_file]=def_file [column_specs]=column_specs [numform]=numform)
+                 [def_file]=def_file [column_ranges]=column_ranges [numform]=numform)
 declare -A maxlen=([dbase]=16384)
 
 failed=()

@@ -5,7 +5,7 @@
 
 #include "compose/labels.h"
 #include "platform/output_file.h"
-#include "staging/column_specs.h"
+#include "staging/column_ranges.h"
 #include "util/text_helpers.h"
 
 namespace folioset {

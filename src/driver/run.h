@@ -12,7 +12,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
-#include "staging/column_spec_table.h"
+#include "staging/column_range_table.h"
 #include "staging/staging_store.h"
 #include "staging/summary_state.h"
 

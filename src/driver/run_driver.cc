@@ -12,7 +12,7 @@
 #include "options/validate.h"
 #include "platform/files.h"
 #include "platform/text_reader.h"
-#include "staging/column_specs.h"
+#include "staging/column_ranges.h"
 #include "staging/stage_line.h"
 #include "staging/staging_store.h"
 #include "textflow/readers.h"

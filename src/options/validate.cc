@@ -8,7 +8,7 @@
 #include "options/help.h"
 #include "options/options.h"
 #include "options/output_policy.h"
-#include "staging/column_specs.h"
+#include "staging/column_ranges.h"
 #include "util/text_helpers.h"
 #include "util/text_value.h"
 

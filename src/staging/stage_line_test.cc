@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "staging/column_specs.h"
+#include "staging/column_ranges.h"
 #include "staging/staging_store.h"
 #include "staging/staging_test_support.h"
 #include "util/text_helpers.h"

@@ -7,7 +7,7 @@
 
 #include "driver/run.h"
 #include "platform/files.h"
-#include "staging/column_specs.h"
+#include "staging/column_ranges.h"
 #include "util/text_helpers.h"
 
 namespace folioset {

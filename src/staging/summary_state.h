@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "staging/column_spec_table.h"
+#include "staging/column_range_table.h"
 
 namespace folioset {
 

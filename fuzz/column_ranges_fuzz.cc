@@ -9,7 +9,7 @@
 
 #include "dataimport/def_file.h"
 #include "fuzz/fuzz_support.h"
-#include "staging/column_specs.h"
+#include "staging/column_ranges.h"
 #include "staging/stage_line.h"
 #include "staging/staging_store.h"
 #include "util/numform.h"

@@ -1,4 +1,4 @@
-#include "staging/column_specs.h"
+#include "staging/column_ranges.h"
 
 #include <cstdlib>
 #include <string>

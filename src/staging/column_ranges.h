@@ -1,6 +1,6 @@
 // /BREAK, /SUM and /PRINT specifications.
-#ifndef FOLIOSET_STAGING_COLUMN_SPECS_H_
-#define FOLIOSET_STAGING_COLUMN_SPECS_H_
+#ifndef FOLIOSET_STAGING_COLUMN_RANGES_H_
+#define FOLIOSET_STAGING_COLUMN_RANGES_H_
 
 #include <string>
 #include <string_view>
@@ -22,4 +22,4 @@ std::string selectPrintColumns(const Run& run, std::string_view text, int skip);
 
 }  // namespace folioset
 
-#endif  // FOLIOSET_STAGING_COLUMN_SPECS_H_
+#endif  // FOLIOSET_STAGING_COLUMN_RANGES_H_
