@@ -81,6 +81,9 @@ class Composer {
         lineInPage = 0;
         writePageFooter();
         rec += (columns_ - 1) * linesPerPage_;
+        // Pages only move forward, so what lies before this one is done
+        // with; a large staging file then never sits whole in memory.
+        releaseStageRecordsBefore(run_, rec + 1);
         if (rec < staged) writePageHeader();
       }
     }

@@ -180,6 +180,25 @@ TEST_F(ComposerTest, PageBlocksWithDefaultGeometry) {
   }
 }
 
+// Pages of three columns of 3000 rows outgrow the read windows, so a record
+// given back before its page is done would come out as an empty cell.
+TEST_F(ComposerTest, GivingBackComposedPagesLeavesTheOutputAlone) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 25000; ++i)
+    lines.push_back(i % 7000 == 0 ? "\f" : "L" + std::to_string(i));
+  std::string outputs[2];
+  for (int pass = 0; pass < 2; ++pass) {
+    layout(80, 3, 3000);
+    stage(lines);
+    run_.staging.reader.setReleaseStep(pass == 0 ? 0 : 4096);
+    composePages(run_);
+    outputs[pass] = output();
+    run_.counters = RunCounters();
+  }
+  EXPECT_NE(outputs[0].find("L24999"), std::string::npos);
+  EXPECT_EQ(outputs[1], outputs[0]);
+}
+
 TEST_F(ComposerTest, EmptyInputStillGetsOneHeader) {
   layout(20, 2, 5);
   setLines(HEADER, {"Lname", "S==="});

@@ -1,4 +1,5 @@
 // Tests of the platform layer that need no terminal.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -220,6 +221,54 @@ TEST_F(TempDir, RecordReaderReadsEachRecordOnceForPagesOfColumns) {
     }
   }
   EXPECT_EQ(r.bytesRead(), int64_t{records} * 200);
+}
+
+// Released records give their blocks back; the records from n on and the
+// file's size are untouched.
+TEST_F(TempDir, RecordReaderGivesBackOnlyRecordsBeforeTheOneNamed) {
+  const std::string name = path("rec");
+  RecordWriter w;
+  ASSERT_TRUE(w.create(name, nullptr));
+  const int records = 3000;
+  for (int i = 1; i <= records; ++i) {
+    std::string rec = std::to_string(i);
+    rec.resize(200, ' ');
+    ASSERT_TRUE(w.append(rec.data(), rec.size(), nullptr));
+  }
+  ASSERT_TRUE(w.close(nullptr));
+  struct stat before;
+  ASSERT_EQ(stat(name.c_str(), &before), 0);
+
+  RecordReader r;
+  r.setReleaseStep(4096);
+  ASSERT_TRUE(r.open(name, 200, nullptr));
+  const char* record = nullptr;
+  ASSERT_TRUE(r.view(1, 0, &record, nullptr));
+  r.release(1001);  // bytes up to 200000, so whole blocks up to 196608
+  r.release(900);   // going back gives nothing more and takes nothing back
+  r.close();
+
+  struct stat after;
+  ASSERT_EQ(stat(name.c_str(), &after), 0);
+  EXPECT_EQ(after.st_size, before.st_size);
+  if (after.st_blocks == before.st_blocks) {
+    int fd = ::open(name.c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    const bool holes = fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0, 4096) == 0;
+    ::close(fd);
+    if (!holes) GTEST_SKIP() << "no holes on this file system";
+  }
+  EXPECT_LE(after.st_blocks, before.st_blocks - 196608 / 512);
+
+  RecordReader fresh;
+  ASSERT_TRUE(fresh.open(name, 200, nullptr));
+  char buf[200];
+  for (int n : {1001, 1002, 2500, 3000}) {
+    ASSERT_TRUE(fresh.read(n, buf, 0, nullptr));
+    EXPECT_EQ(std::string(buf, std::to_string(n).size()), std::to_string(n));
+  }
+  ASSERT_TRUE(fresh.read(983, buf, 0, nullptr));
+  EXPECT_EQ(std::string(buf, 200), std::string(200, '\0'));
 }
 
 TEST_F(TempDir, RecordWriterNeverWritesThroughALeftOverLink) {

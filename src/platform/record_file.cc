@@ -43,7 +43,11 @@ RecordReader::~RecordReader() { close(); }
 
 bool RecordReader::open(const std::string& path, int recordLength, std::string* error) {
   close();
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  // Read-write only so that release() can punch holes; a file we may not
+  // write is still read.
+  fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  canRelease_ = fd_ >= 0;
+  if (fd_ < 0) fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd_ < 0) {
     if (error != nullptr) *error = systemError(errno);
     return false;
@@ -56,6 +60,7 @@ bool RecordReader::open(const std::string& path, int recordLength, std::string* 
   }
   recordLength_ = recordLength < 1 ? 1 : recordLength;
   recordsInFile_ = st.st_size / recordLength_;
+  released_ = 0;
   setStreams(1);
   return true;
 }
@@ -134,6 +139,20 @@ bool RecordReader::refill(int64_t n, const char** record, std::string* error) {
   }
   *record = w.data.data() + (n - w.first) * recordLength_;
   return true;
+}
+
+void RecordReader::release(int64_t n) {
+  if (!canRelease_ || releaseStep_ <= 0 || fd_ < 0 || n <= 1) return;
+  const int64_t before = std::min(n - 1, recordsInFile_) * recordLength_;
+  const int64_t upto = before / releaseStep_ * releaseStep_;
+  if (upto <= released_) return;
+  if (::fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, released_,
+                  upto - released_) != 0) {
+    // Nothing lost: the pages simply stay until the file is deleted.
+    canRelease_ = false;
+    return;
+  }
+  released_ = upto;
 }
 
 void RecordReader::close() {

@@ -57,6 +57,14 @@ class RecordReader {
   void setStreams(int count);
   // Bytes taken from the file so far.
   int64_t bytesRead() const { return bytesRead_; }
+  // Records before n will not be read again: the file may give back their
+  // storage (and the memory that caches it) in whole steps of `bytes`, so
+  // a large file does not hold all of its pages until it is deleted. They
+  // read as NUL bytes afterwards; the file keeps its size. Only a reader
+  // that may write the file does this, and only where holes are supported.
+  void release(int64_t n);
+  // 0 turns releasing off. Kept across open().
+  void setReleaseStep(int64_t bytes) { releaseStep_ = bytes < 0 ? 0 : bytes; }
   void close();
 
  private:
@@ -72,6 +80,9 @@ class RecordReader {
   int64_t recordsInFile_ = 0;
   int64_t windowRecords_ = 0;
   int64_t bytesRead_ = 0;
+  int64_t releaseStep_ = int64_t{64} << 20;
+  int64_t released_ = 0;  // bytes from the start already given back
+  bool canRelease_ = false;
   std::vector<Window> windows_;
 };
 

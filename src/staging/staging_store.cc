@@ -133,6 +133,10 @@ std::string_view stageRecordView(Run& run, int64_t n, int stream) {
                           kRecordLength);
 }
 
+void releaseStageRecordsBefore(Run& run, int64_t n) {
+  run.staging.reader.release(n);
+}
+
 void deleteStagingFile(Run& run) {
   run.staging.reader.close();
   std::string error;

@@ -41,6 +41,9 @@ void readStageRecord(Run& run, int64_t n, int stream = 0);
 // Record n as readStageRecord would read it, without copying it into
 // stageBuffer: 200 characters, valid until the next read of the file.
 std::string_view stageRecordView(Run& run, int64_t n, int stream);
+// The composer is past every record before n: the file may give their
+// storage back early instead of holding it all until it is deleted.
+void releaseStageRecordsBefore(Run& run, int64_t n);
 // Closes and deletes "{TEMP}.TXT".
 void deleteStagingFile(Run& run);
 
