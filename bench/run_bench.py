@@ -271,9 +271,9 @@ def main():
             return False
         return True
 
-    def case(label, fs_cmd, peer_argv=None, peer_name=""):
+    def case(label, fs_cmd, peer_argv=None, peer_name="", runs=None):
         commands = [fs_cmd] + ([(peer_argv, peer_out)] if peer_argv else [])
-        samples = measure(commands, work, args.runs)
+        samples = measure(commands, work, runs or args.runs)
         rows.append((label, samples[0], samples[1] if peer_argv else None, peer_name))
         print("  done: %s" % label, flush=True)
         return samples[0]
@@ -290,6 +290,9 @@ def main():
                 f.write(DELIMITED_DEF.encode())
         if 4 in cases:
             make_dbf(os.path.join(work, "table.dbf"), n)
+        # On disk before any timing: the kernel writing the fresh inputs
+        # back would otherwise land on whichever runs come first.
+        os.sync()
         print("inputs generated in %.1f s in %s" % (time.perf_counter() - t0, work))
         for name in ("text.txt", "data.csv", "table.dbf"):
             p = os.path.join(work, name)
@@ -322,13 +325,16 @@ def main():
                 name = "text.txt" if times == 1 else "text%dx.txt" % times
                 if times > 1:
                     repeat_file(text, os.path.join(work, name), times)
+                    os.sync()
                 # The floor: writing and removing as many bytes as the
                 # staging file holds (200 a line), which no run avoids.
                 mb = max(1, times * n * 200 // (1 << 20))
                 floor = ["sh", "-c", "dd if=/dev/zero of=floor.bin bs=1M count=%d "
                          "status=none && rm floor.bin" % mb]
+                # The smaller sizes get more runs, as long in all as the 16x
+                # ones: every growth ratio rests on the 1x median.
                 s = case("5 growth %2dx (%d lines)" % (times, times * n), fs(name, []),
-                         floor, "dd %d MB + rm" % mb)
+                         floor, "dd %d MB + rm" % mb, runs=args.runs * 16 // times)
                 growth.append((times, s))
                 if times > 1:
                     os.remove(os.path.join(work, name))
@@ -338,8 +344,9 @@ def main():
     load_after = os.getloadavg()[0]
 
     print()
-    print("medians of %d runs after one warm-up run; load average %.1f before, %.1f after"
-          % (args.runs, load_before, load_after))
+    print("medians of %d runs after one warm-up run (growth: %d, %d and %d); "
+          "load average %.1f before, %.1f after"
+          % (args.runs, args.runs * 16, args.runs * 4, args.runs, load_before, load_after))
     print("%-32s %9s %9s %6s %8s %8s %6s %9s  %s" % (
         "case", "fs wall", "peer wall", "ratio", "fs cpu", "peer cpu", "ratio",
         "fs RSS", "peer"))
@@ -383,6 +390,12 @@ def main():
             print("%-32s 4x %+.1f%%, 16x %+.1f%% of linear: %s" %
                   ("5 growth, %s time" % what, devs[0], devs[1], "met" if ok else "NOT met"))
         if all(p for p in growth_peers):
+            # The same measure for the floor: how linear the machine itself
+            # is at writing and removing that many bytes.
+            devs = [(p.median_wall() / (k * growth_peers[0].median_wall()) - 1) * 100
+                    for (k, _), p in zip(growth[1:], growth_peers[1:])]
+            print("%-32s 4x %+.1f%%, 16x %+.1f%% of linear" %
+                  ("5 growth, I/O floor wall time", devs[0], devs[1]))
             print("%-32s %s" % ("5 growth, time / I/O floor", ", ".join(
                 "%.2f" % (s.median_wall() / p.median_wall())
                 for (_, s), p in zip(growth, growth_peers))))
