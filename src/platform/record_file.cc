@@ -1,11 +1,14 @@
 #include "platform/record_file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "platform/files.h"
@@ -141,21 +144,49 @@ bool RecordReader::refill(int64_t n, const char** record, std::string* error) {
   return true;
 }
 
+namespace {
+
+// Punches [from, upto) out of the file on a thread of its own: freeing the
+// pages, and on file systems that discard freed blocks waiting for the
+// disk, then runs beside the composing instead of in its way. Signals stay
+// with the main thread, which restores the terminal.
+std::future<bool> punchBeside(int fd, int64_t from, int64_t upto) {
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &old);
+  std::future<bool> done = std::async(std::launch::async, [fd, from, upto] {
+    return ::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, from,
+                       upto - from) == 0;
+  });
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return done;
+}
+
+}  // namespace
+
 void RecordReader::release(int64_t n) {
   if (!canRelease_ || releaseStep_ <= 0 || fd_ < 0 || n <= 1) return;
   const int64_t before = std::min(n - 1, recordsInFile_) * recordLength_;
   const int64_t upto = before / releaseStep_ * releaseStep_;
   if (upto <= released_) return;
-  if (::fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, released_,
-                  upto - released_) != 0) {
-    // Nothing lost: the pages simply stay until the file is deleted.
-    canRelease_ = false;
-    return;
+  if (releasing_.valid()) {
+    // Still at the last step: this one waits for the next call.
+    if (releasing_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+      return;
+    if (!releasing_.get()) {
+      // Nothing lost: the pages simply stay until the file is deleted.
+      canRelease_ = false;
+      return;
+    }
   }
+  releasing_ = punchBeside(fd_, released_, upto);
   released_ = upto;
 }
 
 void RecordReader::close() {
+  // The punch in flight uses the descriptor.
+  if (releasing_.valid()) releasing_.wait();
+  releasing_ = std::future<bool>();
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   recordsInFile_ = 0;

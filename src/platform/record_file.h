@@ -7,6 +7,7 @@
 #define FOLIOSET_PLATFORM_RECORD_FILE_H_
 
 #include <cstdint>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,7 @@ class RecordReader {
   // a large file does not hold all of its pages until it is deleted. They
   // read as NUL bytes afterwards; the file keeps its size. Only a reader
   // that may write the file does this, and only where holes are supported.
+  // The work is done on another thread; close() waits for it.
   void release(int64_t n);
   // 0 turns releasing off. Kept across open().
   void setReleaseStep(int64_t bytes) { releaseStep_ = bytes < 0 ? 0 : bytes; }
@@ -83,6 +85,7 @@ class RecordReader {
   int64_t releaseStep_ = int64_t{64} << 20;
   int64_t released_ = 0;  // bytes from the start already given back
   bool canRelease_ = false;
+  std::future<bool> releasing_;
   std::vector<Window> windows_;
 };
 
