@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <system_error>
 
 #include "platform/files.h"
 
@@ -151,13 +152,22 @@ namespace {
 // disk, then runs beside the composing instead of in its way. Signals stay
 // with the main thread, which restores the terminal.
 std::future<bool> punchBeside(int fd, int64_t from, int64_t upto) {
+  auto punch = [fd, from, upto] {
+    return ::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, from,
+                       upto - from) == 0;
+  };
   sigset_t all, old;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &old);
-  std::future<bool> done = std::async(std::launch::async, [fd, from, upto] {
-    return ::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, from,
-                       upto - from) == 0;
-  });
+  std::future<bool> done;
+  try {
+    done = std::async(std::launch::async, punch);
+  } catch (const std::system_error&) {
+    // No thread to be had: punched here, as it would be without one.
+    std::promise<bool> now;
+    now.set_value(punch());
+    done = now.get_future();
+  }
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
   return done;
 }
