@@ -32,6 +32,17 @@ class TempDir : public ::testing::Test {
   void write(const std::string& name, const std::string& bytes) const {
     std::ofstream(path(name), std::ios::binary) << bytes;
   }
+  // Records of 200 bytes, each holding its own number.
+  static void writeNumberedRecords(const std::string& name, int count) {
+    RecordWriter w;
+    ASSERT_TRUE(w.create(name, nullptr));
+    for (int i = 1; i <= count; ++i) {
+      std::string rec = std::to_string(i);
+      rec.resize(200, ' ');
+      ASSERT_TRUE(w.append(rec.data(), rec.size(), nullptr));
+    }
+    ASSERT_TRUE(w.close(nullptr));
+  }
   std::string dir_;
 };
 
@@ -195,16 +206,9 @@ TEST_F(TempDir, RecordFileReadsBackByNumberAndBeyondTheEndAsNul) {
 // columns lie within one window's reach, so each record comes from the file
 // once, not once for each stream whose window spans it.
 TEST_F(TempDir, RecordReaderReadsEachRecordOnceForPagesOfColumns) {
-  std::string name = path("rec");
-  RecordWriter w;
-  ASSERT_TRUE(w.create(name, nullptr));
+  const std::string name = path("rec");
   const int records = 20000;
-  for (int i = 1; i <= records; ++i) {
-    std::string rec = std::to_string(i);
-    rec.resize(200, ' ');
-    ASSERT_TRUE(w.append(rec.data(), rec.size(), nullptr));
-  }
-  ASSERT_TRUE(w.close(nullptr));
+  writeNumberedRecords(name, records);
   RecordReader r;
   ASSERT_TRUE(r.open(name, 200, nullptr));
   r.setStreams(2);
@@ -227,15 +231,7 @@ TEST_F(TempDir, RecordReaderReadsEachRecordOnceForPagesOfColumns) {
 // file's size are untouched.
 TEST_F(TempDir, RecordReaderGivesBackOnlyRecordsBeforeTheOneNamed) {
   const std::string name = path("rec");
-  RecordWriter w;
-  ASSERT_TRUE(w.create(name, nullptr));
-  const int records = 3000;
-  for (int i = 1; i <= records; ++i) {
-    std::string rec = std::to_string(i);
-    rec.resize(200, ' ');
-    ASSERT_TRUE(w.append(rec.data(), rec.size(), nullptr));
-  }
-  ASSERT_TRUE(w.close(nullptr));
+  writeNumberedRecords(name, 3000);
   struct stat before;
   ASSERT_EQ(stat(name.c_str(), &before), 0);
 
