@@ -3,7 +3,7 @@
 // logic and the /PRINT selection.
 //
 // Input: a flag byte (/FROM ASCII, /TALLY, gap), the column width, the three
-// specifications one a line, then the lines to stage.
+// column range lists one a line, then the lines to stage.
 #include <cstdint>
 #include <string>
 

@@ -196,7 +196,7 @@ TEST(DbfHeadTest, ManyFieldsHaveNoLimit) {
 
 // --- the generated .DEF file ---------------------------------------------
 
-TEST(DbfDefFileTest, WithoutGapItMatchesTheDocumentedExample) {
+TEST(DbfDefFileTest, WithoutGapItMatchesTheManPageExample) {
   TempWorkDir dir;
   writeFile("CUST.DBF", customerTable().bytes());
   TestRun t;

@@ -11,8 +11,8 @@ namespace {
 
 constexpr int kLargestNumber = 32767;
 
-[[noreturn]] void specError(Run& run, char ch, size_t position,
-                            const std::string& spec) {
+[[noreturn]] void rangeListError(Run& run, char ch, size_t position,
+                                 const std::string& list) {
   platform::Console& console = run.console;
   // The position is printed through a three-digit picture: wider numbers
   // overflow it and get the "%" marker.
@@ -24,7 +24,7 @@ constexpr int kLargestNumber = 32767;
   }
   std::string line = "  Invalid character ";
   line += ch;
-  line += " at position " + where + " in " + spec;
+  line += " at position " + where + " in " + list;
   console.writeLine(line);
   console.writeLine("/BREAK, /SUM, and /PRINT specification is of format:");
   console.writeLine("  { Cn[-n] | Vn } [ , { Cn[-n] | Vn } ]...");
@@ -52,41 +52,41 @@ void parseOne(Run& run, int kind, const std::string& text) {
     const char ch = s[i];
     const size_t position = i + 1;
     if (ch == 'C' || ch == 'V') {
-      if (pending != 0) specError(run, ch, position, s);
+      if (pending != 0) rangeListError(run, ch, position, s);
       if (ch == 'V' && run.settings.fromKind == "F") {
         run.console.writeLine(
             "Cannot use Variable specification if not /FROM ASCII or /FROM "
             "DBASE");
-        specError(run, ch, position, s);
+        rangeListError(run, ch, position, s);
       }
-      if (e >= kSpecEntries) specError(run, ch, position, s);
+      if (e >= kSpecEntries) rangeListError(run, ch, position, s);
       pending = ch;
       state = 1;
     } else if (ch >= '0' && ch <= '9') {
-      if (state == 0 || e >= kSpecEntries) specError(run, ch, position, s);
+      if (state == 0 || e >= kSpecEntries) rangeListError(run, ch, position, s);
       int& field = state == 1 ? list[e].begin : list[e].second;
       // Digits build the magnitude; a field reference is stored negated.
       int magnitude = std::abs(field) * 10 + (ch - '0');
-      if (magnitude > kLargestNumber) specError(run, ch, position, s);
+      if (magnitude > kLargestNumber) rangeListError(run, ch, position, s);
       field = pending == 'V' ? -magnitude : magnitude;
     } else if (ch == '-') {
-      if (state != 1 || beginOf(e) == 0) specError(run, ch, position, s);
+      if (state != 1 || beginOf(e) == 0) rangeListError(run, ch, position, s);
       state = 2;
     } else if (ch == ',') {
-      if (beginOf(e) == 0) specError(run, ch, position, s);
+      if (beginOf(e) == 0) rangeListError(run, ch, position, s);
       ColumnSpec& entry = list[e];
       if (entry.second == 0) {
         entry.second = entry.begin;
       } else if (std::abs(entry.second) < std::abs(entry.begin)) {
         run.console.writeLine("End range must be greater than begin range");
-        specError(run, ch, position, s);
+        rangeListError(run, ch, position, s);
       }
       if (pending == 'V' && entry.second != entry.begin) {
         // A field range stands for one entry per field.
         const int first = std::abs(entry.begin);
         const int last = std::abs(entry.second);
         if (e + (last - first) >= kSpecEntries) {
-          specError(run, ch, position, s);
+          rangeListError(run, ch, position, s);
         }
         entry.second = entry.begin;
         for (int field = first + 1; field <= last; ++field) {
@@ -99,7 +99,7 @@ void parseOne(Run& run, int kind, const std::string& text) {
       ++e;
       pending = 0;
     } else {
-      specError(run, ch, position, s);
+      rangeListError(run, ch, position, s);
     }
   }
 }
