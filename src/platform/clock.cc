@@ -5,7 +5,11 @@
 namespace folioset::platform {
 
 LocalTime SystemClock::now() const {
-  std::time_t t = std::time(nullptr);
+  // time() reads the tick-coarse clock, which can lag a file stamp the
+  // kernel took a moment earlier from the fine clock.
+  struct timespec fine = {};
+  clock_gettime(CLOCK_REALTIME, &fine);
+  std::time_t t = fine.tv_sec;
   struct tm parts = {};
   localtime_r(&t, &parts);
   LocalTime result;
