@@ -39,7 +39,7 @@ void openTable(Run& run, platform::BinaryFile& file) {
 
 // Writes the lines of every field of run.fieldTable, with the positions the
 // fields have on the formatted line counted in full (the name line's
-// positions stop at the largest column a specification can name).
+// positions stop at the largest column a range list can name).
 void writeDefFile(Run& run) {
   const Settings& settings = run.settings;
   const std::string path = defFilePath(settings);
