@@ -35,9 +35,7 @@ class Composer {
         columnWidth_(std::max(run.geometry.columnWidth, 0)),
         // A page needs at least one row, or the loop below could not advance.
         linesPerPage_(std::max<int64_t>(run.geometry.textLinesPerPage, 1)),
-        outputPath_(run.settings.outputTyped.empty()
-                        ? run.settings.outputName
-                        : run.settings.outputTyped) {}
+        outputPath_(run.settings.outputPath()) {}
 
   void compose() {
     openStagingForReading(run_, columns_);

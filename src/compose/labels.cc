@@ -66,8 +66,7 @@ void prepareLabels(Run& run) {
 
   const std::string& inputName = run.settings.inputName;
   // The stamp is the one of the file actually read: the name as typed.
-  const std::string& inputPath =
-      run.settings.inputTyped.empty() ? inputName : run.settings.inputTyped;
+  const std::string& inputPath = run.settings.inputPath();
   // The stamp helpers leave some parts untouched when the file is gone;
   // start them from a defined value.
   int month = 0, day = 0, year = 0;

@@ -19,22 +19,11 @@ namespace folioset {
 
 namespace {
 
-// The exact name first: with two files differing only in case, the typed
-// one is meant.
-std::string tableName(const Settings& settings) {
-  return settings.inputTyped.empty() ? settings.inputName : settings.inputTyped;
-}
-
 void openTable(Run& run, platform::BinaryFile& file) {
   std::string error;
-  if (!file.open(tableName(run.settings), &error))
+  if (!file.open(run.settings.inputPath(), &error))
     stopWithMessage(run, "Could not open " + run.settings.inputName + ": " +
                              error);
-}
-
-[[noreturn]] void refuse(Run& run, std::string_view line) {
-  run.console.writeLine(line);
-  showHelp(run, kExitRefused);
 }
 
 // Writes the lines of every field of run.fieldTable, with the positions the
@@ -44,12 +33,12 @@ void writeDefFile(Run& run) {
   const Settings& settings = run.settings;
   const std::string path = defFilePath(settings);
   // Writing the .DEF over a file the run reads would destroy it.
-  if (platform::sameFile(path, tableName(settings)))
-    refuse(run, "The field definition file " + settings.defName +
+  if (platform::sameFile(path, settings.inputPath()))
+    refuseWithHelp(run, "The field definition file " + settings.defName +
                     " would replace the input file");
   if (!settings.controlFileName.empty() &&
       platform::sameFile(path, settings.controlFileName))
-    refuse(run, "The field definition file " + settings.defName +
+    refuseWithHelp(run, "The field definition file " + settings.defName +
                     " would replace the control file");
 
   std::string text = defTitleLine(settings.defName, run.clock.now());
@@ -85,7 +74,7 @@ void DBFHEAD(Run& run) {
   }
   // A memo field is met while the .DEF file is being written: it refuses
   // the table after the lines of the fields before it.
-  if (!refusal.empty() && layout.memoField == 0) refuse(run, refusal);
+  if (!refusal.empty() && layout.memoField == 0) refuseWithHelp(run, refusal);
 
   FieldTable& table = run.fieldTable;
   table = FieldTable();
@@ -104,7 +93,7 @@ void DBFHEAD(Run& run) {
 
   if (layout.memoField > 0) {
     if (run.settings.useDefFlag != "Y") writeDefFile(run);
-    refuse(run, refusal);
+    refuseWithHelp(run, refusal);
   }
 
   buildNameLine(run);

@@ -91,10 +91,6 @@ void printStatistics(Run& run) {
   con.endLine();
 }
 
-const std::string& inputPathOf(const Settings& s) {
-  return s.inputTyped.empty() ? s.inputName : s.inputTyped;
-}
-
 void readingPhase(Run& run, platform::TextReader& input) {
   const Settings& s = run.settings;
   platform::Console& con = run.console;
@@ -156,7 +152,7 @@ void runPhases(Run& run) {
   platform::TextReader input;
   if (s.fromKind != "D") {
     std::string error;
-    if (!input.open(inputPathOf(s), &error)) {
+    if (!input.open(s.inputPath(), &error)) {
       stopWithMessage(run, "Could not open " + s.inputName + ": " + error);
     }
   }

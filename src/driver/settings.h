@@ -16,6 +16,13 @@ struct Settings {
   // existing ones are found whatever their case on disk.
   std::string inputTyped;
   std::string outputTyped;
+  // The names to open and create: the typed one when there is one.
+  const std::string& inputPath() const {
+    return inputTyped.empty() ? inputName : inputTyped;
+  }
+  const std::string& outputPath() const {
+    return outputTyped.empty() ? outputName : outputTyped;
+  }
 
   std::string columnsText = "2";
   std::string linesText = "60";

@@ -132,7 +132,7 @@ void pausePrompt(Run& run, std::string_view message,
   // End of input (no key can ever come) continues like a key.
   const std::string key = run.keyboard.wait();
   console.moveToColumnOne();
-  clearToLineEnd(run);
+  console.clearToLineEnd();
   if (key.size() == 1 && key[0] == platform::kEscape) {
     console.writeLine("Escape pressed.  Aborting...");
     endRun(kExitEscape);
@@ -140,6 +140,9 @@ void pausePrompt(Run& run, std::string_view message,
   if (clearFlag == "Y") console.clearScreen();
 }
 
-void clearToLineEnd(Run& run) { run.console.clearToLineEnd(); }
+void refuseWithHelp(Run& run, std::string_view line) {
+  run.console.writeLine(line);
+  showHelp(run, kExitRefused);
+}
 
 }  // namespace folioset

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "compose/labels.h"
+#include "dataimport/dbase_def_file.h"
 #include "options/help.h"
 #include "options/tokenizer.h"
 #include "platform/text_reader.h"
@@ -25,11 +26,6 @@ std::string typedWord(std::string word) {
   return word;
 }
 
-[[noreturn]] void refuse(Run& run, const std::string& line) {
-  run.console.writeLine(line);
-  showHelp(run, kExitRefused);
-}
-
 enum class PassEnd { kDone, kControlFile };
 
 // Reads the control file into the text of the second pass.
@@ -37,7 +33,7 @@ std::string readControlFile(Run& run, const std::string& name) {
   platform::TextReader reader;
   std::string error;
   if (!FEXISTS(name) || !reader.open(name, &error))
-    refuse(run, "Could not find control file " + name);
+    refuseWithHelp(run, "Could not find control file " + name);
   std::string collected;
   std::string line;
   while (reader.readLine(&line)) {
@@ -142,7 +138,7 @@ PassEnd runPass(Run& run, TokenList& tokens, const TokenList& typed,
       } else if (kind == "DBF" || kind == "DBASE") {
         s.fromKind = "D";
       } else {
-        refuse(run, "Illegal /FROM specification: " + tokens.at(i + 1));
+        refuseWithHelp(run, "Illegal /FROM specification: " + tokens.at(i + 1));
       }
       ++i;
     } else if (startsWith(u, "/DEF=")) {
@@ -174,7 +170,7 @@ PassEnd runPass(Run& run, TokenList& tokens, const TokenList& typed,
       s.printText = u.substr(7);
     } else if (u[0] == '/' && u.find('/', 1) == std::string::npos) {
       // A word with a second "/" is a path such as /tmp/in.txt.
-      refuse(run, "Unexpected parameter \"" + u + "\"");
+      refuseWithHelp(run, "Unexpected parameter \"" + u + "\"");
     } else if (s.inputName.empty()) {
       s.inputName = u;
       s.inputTyped = typedWord(typed.at(i));
@@ -182,7 +178,7 @@ PassEnd runPass(Run& run, TokenList& tokens, const TokenList& typed,
       s.outputName = u;
       s.outputTyped = typedWord(typed.at(i));
     } else {
-      refuse(run, "Invalid parameter \"" + t + "\"");
+      refuseWithHelp(run, "Invalid parameter \"" + t + "\"");
     }
   }
   return PassEnd::kDone;
@@ -245,23 +241,9 @@ void recogniseDbase(Settings& s) {
 }
 
 void applyDefaultDefName(Settings& s) {
-  if (!s.defName.empty()) return;
   // Shown upper-cased like every name; a generated .DEF file is created in
   // the case of the input file's name as typed (see the table reader).
-  const std::string& name = s.inputName;
-  std::string drive;
-  std::string rest = name;
-  if (name.size() >= 2 && name[1] == ':') {
-    drive = name.substr(0, 2);
-    rest = name.substr(2);
-  }
-  size_t slash = rest.find_last_of("\\/");
-  std::string directory =
-      slash == std::string::npos ? std::string() : rest.substr(0, slash + 1);
-  std::string file =
-      slash == std::string::npos ? rest : rest.substr(slash + 1);
-  std::string base = file.substr(0, file.find('.'));
-  s.defName = drive + directory + base + ".DEF";
+  if (s.defName.empty()) s.defName = defaultDefName(s.inputName);
 }
 
 }  // namespace folioset

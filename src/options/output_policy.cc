@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "dataimport/dbase_def_file.h"
 #include "options/options.h"
 #include "platform/files.h"
 #include "util/text_helpers.h"
@@ -43,9 +44,8 @@ bool denoteSameFile(const std::string& name, const std::string& other) {
 // removed and rewritten, would take the place of the input.
 void checkCollisions(Run& run) {
   const Settings& s = run.settings;
-  const std::string& input = s.inputTyped.empty() ? s.inputName : s.inputTyped;
-  const std::string& output =
-      s.outputTyped.empty() ? s.outputName : s.outputTyped;
+  const std::string& input = s.inputPath();
+  const std::string& output = s.outputPath();
   const std::string staging = kStagingFileName;
 
   auto stop = [&](const std::string& what, const std::string& name) {
@@ -57,13 +57,13 @@ void checkCollisions(Run& run) {
   if (denoteSameFile(output, s.controlFileName))
     stop("control file", s.controlFileName);
   if (s.fromKind == "A" || s.fromKind == "D") {
-    Settings derived = s;
-    applyDefaultDefName(derived);
-    if (denoteSameFile(output, derived.defName))
-      stop("field definition file", derived.defName);
+    const std::string defName =
+        s.defName.empty() ? defaultDefName(s.inputName) : s.defName;
+    if (denoteSameFile(output, defName))
+      stop("field definition file", defName);
     if (s.fromKind == "D" && s.useDefFlag != "Y" &&
-        denoteSameFile(derived.defName, input))
-      stopWithMessage(run, "Field definition file " + derived.defName +
+        denoteSameFile(defName, input))
+      stopWithMessage(run, "Field definition file " + defName +
                                " is the same file as the input file " +
                                s.inputName + ".  Choose another /DEF= name.");
   }
@@ -81,8 +81,7 @@ void outputFilePolicy(Run& run) {
   platform::Console& console = run.console;
   checkCollisions(run);
 
-  const std::string typed =
-      s.outputTyped.empty() ? s.outputName : s.outputTyped;
+  const std::string& typed = s.outputPath();
   // Anything of that name counts, not only a readable file: an existing
   // file the composer could not open would otherwise be clobbered unasked.
   const std::string path = platform::findPath(typed);

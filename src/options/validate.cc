@@ -18,11 +18,6 @@ namespace {
 
 constexpr char kQuote = '"';
 
-[[noreturn]] void refuse(Run& run, const std::string& line) {
-  run.console.writeLine(line);
-  showHelp(run, kExitRefused);
-}
-
 std::string padLabel(std::string label) {
   if (label.size() < 25) label.append(25 - label.size(), ' ');
   return label;
@@ -34,9 +29,9 @@ void checkRange(Run& run, const std::string& option, const std::string& text,
                 int64_t highest) {
   const double value = textValue(text);
   const std::string head = "Invalid " + option + "= specification.  ";
-  if (value < 0) refuse(run, head + "Must not be negative.");
+  if (value < 0) refuseWithHelp(run, head + "Must not be negative.");
   if (roundHalfEven(value) > highest)
-    refuse(run, head + "Must not be above " + std::to_string(highest) + ".");
+    refuseWithHelp(run, head + "Must not be above " + std::to_string(highest) + ".");
 }
 
 void printSettingsReport(Run& run) {
@@ -65,32 +60,31 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 void validateSettings(Run& run) {
   Settings& s = run.settings;
   platform::Console& console = run.console;
-  const std::string& inputPath = s.inputTyped.empty() ? s.inputName
-                                                      : s.inputTyped;
+  const std::string& inputPath = s.inputPath();
 
-  if (s.inputName.empty()) refuse(run, "Input file name is required.");
+  if (s.inputName.empty()) refuseWithHelp(run, "Input file name is required.");
   console.writeLine(padLabel("Input file name:") + s.inputName);
-  if (!FEXISTS(inputPath)) refuse(run, "Could not find " + s.inputName);
+  if (!FEXISTS(inputPath)) refuseWithHelp(run, "Could not find " + s.inputName);
   recogniseDbase(s);
-  if (s.outputName.empty()) refuse(run, "Output file name is required.");
+  if (s.outputName.empty()) refuseWithHelp(run, "Output file name is required.");
   console.writeLine(padLabel("Output file name:") + s.outputName);
   outputFilePolicy(run);
   applyDefaultDefName(s);
   if (s.fromKind == "A" && !FEXISTS(s.defName))
-    refuse(run, "Could not find the field definition file " + s.defName);
+    refuseWithHelp(run, "Could not find the field definition file " + s.defName);
   if (s.fromKind == "A" || s.fromKind == "D") s.wrapMode = "N";
 
   if (textValue(s.columnsText) == 0)
-    refuse(run, "Invalid /COLUMNS= specification.  Must be numeric.");
+    refuseWithHelp(run, "Invalid /COLUMNS= specification.  Must be numeric.");
   if (textValue(s.widthText) == 0)
-    refuse(run, "Invalid /WIDTH= specification.  Must be numeric.");
+    refuseWithHelp(run, "Invalid /WIDTH= specification.  Must be numeric.");
   if (textValue(s.linesText) == 0)
-    refuse(run, "Invalid /LINES= specification.  Must be numeric.");
+    refuseWithHelp(run, "Invalid /LINES= specification.  Must be numeric.");
   if (textValue(s.indentText) == 0 && s.indentText != "0")
-    refuse(run, "Invalid /INDENT= specification.  Must be numeric.");
+    refuseWithHelp(run, "Invalid /INDENT= specification.  Must be numeric.");
   const double gap = textValue(s.gapText);
   if (s.gapText != "0" && (gap < 1 || gap > 20))
-    refuse(run, "Invalid /GAP=n specification.  n must be 1 to 20.");
+    refuseWithHelp(run, "Invalid /GAP=n specification.  n must be 1 to 20.");
   s.gapWidth = s.gapText == "0" ? 0 : static_cast<int>(roundHalfEven(gap));
   s.gapString.assign(s.gapWidth, ' ');
   if (s.wrapMode != "Y") s.indentText = "0";
@@ -98,7 +92,7 @@ void validateSettings(Run& run) {
   checkRange(run, "/COLUMNS", s.columnsText, 32767);
   // A count that rounds to 0 (such as 0.4) would leave no column at all.
   if (roundHalfEven(textValue(s.columnsText)) == 0)
-    refuse(run, "Invalid /COLUMNS= specification.  Must be at least 1.");
+    refuseWithHelp(run, "Invalid /COLUMNS= specification.  Must be at least 1.");
   checkRange(run, "/WIDTH", s.widthText, 32767);
   checkRange(run, "/LINES", s.linesText, 2147483647);
   checkRange(run, "/INDENT", s.indentText, 32767);

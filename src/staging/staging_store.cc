@@ -34,7 +34,7 @@ namespace {
 // dBASE table, has just generated); that file is not the program's to remove.
 void refuseUserFile(Run& run) {
   const Settings& s = run.settings;
-  const std::string& input = s.inputTyped.empty() ? s.inputName : s.inputTyped;
+  const std::string& input = s.inputPath();
   const bool data = s.fromKind == "A" || s.fromKind == "D";
   const std::pair<const char*, const std::string*> files[] = {
       {"the input file", &input},
