@@ -10,16 +10,6 @@ namespace {
 
 const char* const kKindNames[4] = {"", "TITLE", "HEADER", "FOOTER"};
 
-// Two digits with a leading zero; the clock never gives more than two
-// significant digits for these parts except the year, which is cut.
-std::string twoDigits(int value) {
-  int v = ((value % 100) + 100) % 100;
-  std::string text(2, '0');
-  text[0] = static_cast<char>('0' + v / 10);
-  text[1] = static_cast<char>('0' + v % 10);
-  return text;
-}
-
 int labelWidth(const Run& run, int kind) {
   return kind == HEADER ? run.geometry.columnWidth : run.geometry.pageWidth;
 }
@@ -59,10 +49,11 @@ bool parseLabelOption(Run& run, const std::string& optionToken, int& tokenIndex,
 }
 
 void prepareLabels(Run& run) {
-  platform::LocalTime now = run.clock.now();
-  const std::string todayText = twoDigits(now.month) + "/" +
-                                twoDigits(now.day) + "/" + twoDigits(now.year);
-  const std::string nowText = twoDigits(now.hour) + ":" + twoDigits(now.minute);
+  const platform::LocalTime now = run.clock.now();
+  std::string todayText = "xx/xx/xx";
+  DATEFILL(now.month, now.day, now.year, todayText, run.clock);
+  std::string nowText = "xx:xx";
+  TIMEFILL(now.hour, now.minute, 0, nowText);
 
   const std::string& inputName = run.settings.inputName;
   // The stamp is the one of the file actually read: the name as typed.
