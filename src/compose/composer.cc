@@ -16,8 +16,7 @@ constexpr char kFormFeed = '\f';
 constexpr std::string_view kLineEnd = "\r\n";
 
 void removeTrailingBlanks(std::string& text) {
-  size_t end = text.find_last_not_of(' ');
-  text.resize(end == std::string::npos ? 0 : end + 1);
+  text.resize(withoutTrailingBlanks(text).size());
 }
 
 // floor(a / b + 0.999) in real arithmetic: the page total the progress line

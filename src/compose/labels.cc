@@ -136,8 +136,7 @@ std::string formatLabelLine(Run& run, std::string_view storedLine, int kind,
     }
     if (blanks > 0) text.insert(0, blanks, ' ');
   }
-  size_t end = text.find_last_not_of(' ');
-  text.resize(end == std::string::npos ? 0 : end + 1);
+  text.resize(withoutTrailingBlanks(text).size());
   return text;
 }
 

@@ -8,6 +8,7 @@
 #include "staging/stage_line.h"
 #include "staging/staging_store.h"
 #include "util/numform.h"
+#include "util/text_helpers.h"
 
 namespace folioset {
 
@@ -83,9 +84,7 @@ void FMTREC(Run& run) {
         break;
       }
       case 'N': {
-        const size_t end = value.find_last_not_of(' ');
-        value = end == std::string_view::npos ? std::string_view()
-                                              : value.substr(0, end + 1);
+        value = withoutTrailingBlanks(value);
         if (value.size() >= static_cast<size_t>(width)) {
           line.append(value.substr(value.size() - width));
         } else {

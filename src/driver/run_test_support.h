@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "util/text_helpers.h"
 
 namespace folioset::testsupport {
 
@@ -83,10 +85,8 @@ inline std::vector<std::string> stagedLines() {
   std::string bytes = fileBytes(kStagingFileName);
   std::vector<std::string> lines;
   for (size_t at = 0; at + kRecordLength <= bytes.size(); at += kRecordLength) {
-    std::string record = bytes.substr(at, kRecordLength);
-    size_t end = record.find_last_not_of(' ');
-    record.resize(end == std::string::npos ? 0 : end + 1);
-    lines.push_back(record);
+    lines.emplace_back(
+        withoutTrailingBlanks(std::string_view(bytes).substr(at, kRecordLength)));
   }
   return lines;
 }

@@ -214,9 +214,13 @@ std::string trimLeadingBlanks(std::string_view text) {
 }
 
 std::string trimTrailingBlanks(std::string_view text) {
+  return std::string(withoutTrailingBlanks(text));
+}
+
+std::string_view withoutTrailingBlanks(std::string_view text) {
   const size_t last = text.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string()
-                                        : std::string(text.substr(0, last + 1));
+  return last == std::string_view::npos ? std::string_view()
+                                        : text.substr(0, last + 1);
 }
 
 std::string numberText(int64_t n) {

@@ -44,6 +44,8 @@ std::string upperCase(std::string_view text);
 std::string trimBlanks(std::string_view text);       // both ends
 std::string trimLeadingBlanks(std::string_view text);
 std::string trimTrailingBlanks(std::string_view text);
+// The same without a copy: a view of `text`, for trimming in place.
+std::string_view withoutTrailingBlanks(std::string_view text);
 
 // A number converted to text: sign position (blank or "-") and digits.
 std::string numberText(int64_t n);
