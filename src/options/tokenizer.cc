@@ -1,5 +1,7 @@
 #include "options/tokenizer.h"
 
+#include <utility>
+
 #include "util/text_helpers.h"
 
 namespace folioset {
@@ -38,10 +40,9 @@ std::string upperTail(std::string_view caseKeptTail) {
 }
 
 std::string firstPassCommandText(std::string_view caseKeptTail) {
-  std::string upper = trimLeadingBlanks(upperCase(caseKeptTail));
-  std::string tail = upper == upperTail(caseKeptTail)
-                         ? trimBlanks(caseKeptTail)
-                         : upperTail(caseKeptTail);
+  const std::string upper = trimLeadingBlanks(upperCase(caseKeptTail));
+  std::string tail = upperTail(caseKeptTail);
+  if (upper == tail) tail = trimBlanks(caseKeptTail);
   std::string text(kDefaultPrefix);
   text += ' ';
   text += tail;
@@ -104,7 +105,7 @@ void tokenize(std::string_view text, std::string_view separator,
         token.pop_back();
         ++closing;
       }
-    list[i] = token;
+    list[i] = std::move(token);
     int placed = 0;
     while (placed < closing && i + placed + 1 <= n) {
       list[i + placed + 1] = ")";
