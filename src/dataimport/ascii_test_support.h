@@ -8,7 +8,6 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -27,9 +26,7 @@ namespace fs = std::filesystem;
 using WorkDir = testsupport::TempWorkDir;
 using testsupport::endStatus;
 
-inline void writeFile(const std::string& name, const std::string& bytes) {
-  testsupport::writeFile(name, bytes);
-}
+using testsupport::writeFile;
 
 // A field as a .DEF line would make it, with its picture for type N.
 inline FieldDef field(char type, int inputLength, int outputLength,
@@ -68,17 +65,8 @@ struct DataRun {
   // The staged records without the blanks that pad them to 200.
   std::vector<std::string> staged() {
     closeStagingFile(run);
-    std::ifstream in(kStagingFileName, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)),
-                      std::istreambuf_iterator<char>());
-    EXPECT_EQ(bytes.size() % kRecordLength, 0u);
-    std::vector<std::string> records;
-    for (size_t at = 0; at + kRecordLength <= bytes.size(); at += kRecordLength) {
-      std::string record = bytes.substr(at, kRecordLength);
-      record.erase(record.find_last_not_of(' ') + 1);
-      records.push_back(record);
-    }
-    return records;
+    EXPECT_EQ(fs::file_size(kStagingFileName) % kRecordLength, 0u);
+    return testsupport::stagedLines();
   }
 };
 
