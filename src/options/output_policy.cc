@@ -12,13 +12,23 @@ namespace folioset {
 
 namespace {
 
+// A name with the file it finds on disk ("" for none). Looked up once:
+// finding a name that does not exist reads its whole directory.
+struct Named {
+  explicit Named(const std::string& n) : name(n), path(platform::findPath(n)) {}
+  const std::string& name;
+  const std::string path;
+};
+
 // True when the two names denote one file: the same file on disk, or, when
 // `other` does not exist yet (a .DEF or staging file still to be written),
 // the same name whatever its case.
-bool denoteSameFile(const std::string& name, const std::string& other) {
+bool denoteSameFile(const Named& first, const Named& second) {
+  const std::string& name = first.name;
+  const std::string& other = second.name;
+  const std::string& path = first.path;
+  const std::string& otherPath = second.path;
   if (name.empty() || other.empty()) return false;
-  const std::string path = platform::findPath(name);
-  const std::string otherPath = platform::findPath(other);
   if (!path.empty() && !otherPath.empty())
     return platform::sameFile(path, otherPath);
   if (otherPath.empty()) {
@@ -41,12 +51,14 @@ bool denoteSameFile(const std::string& name, const std::string& other) {
 
 // Stops the run before anything is removed when the output would replace a
 // file the run still reads or writes, or when the staging file, which is
-// removed and rewritten, would take the place of the input.
-void checkCollisions(Run& run) {
+// removed and rewritten, would take the place of the input. Gives the
+// file the output name finds on disk ("" for none).
+std::string checkCollisions(Run& run) {
   const Settings& s = run.settings;
-  const std::string& input = s.inputPath();
-  const std::string& output = s.outputPath();
-  const std::string staging = kStagingFileName;
+  const Named input(s.inputPath());
+  const Named output(s.outputPath());
+  const std::string stagingName = kStagingFileName;
+  const Named staging(stagingName);
 
   auto stop = [&](const std::string& what, const std::string& name) {
     stopWithMessage(run, "Output file " + s.outputName +
@@ -54,24 +66,26 @@ void checkCollisions(Run& run) {
                              ".  Choose another output file name.");
   };
   if (denoteSameFile(output, input)) stop("input file", s.inputName);
-  if (denoteSameFile(output, s.controlFileName))
+  if (denoteSameFile(output, Named(s.controlFileName)))
     stop("control file", s.controlFileName);
   if (s.fromKind == "A" || s.fromKind == "D") {
     const std::string defName =
         s.defName.empty() ? defaultDefName(s.inputName) : s.defName;
-    if (denoteSameFile(output, defName))
+    const Named def(defName);
+    if (denoteSameFile(output, def))
       stop("field definition file", defName);
     if (s.fromKind == "D" && s.useDefFlag != "Y" &&
-        denoteSameFile(defName, input))
+        denoteSameFile(def, input))
       stopWithMessage(run, "Field definition file " + defName +
                                " is the same file as the input file " +
                                s.inputName + ".  Choose another /DEF= name.");
   }
-  if (denoteSameFile(output, staging)) stop("work file", staging);
+  if (denoteSameFile(output, staging)) stop("work file", stagingName);
   if (denoteSameFile(input, staging))
     stopWithMessage(run, "Input file " + s.inputName +
-                             " is the program's work file " + staging +
+                             " is the program's work file " + stagingName +
                              ".  Rename it first.");
+  return output.path;
 }
 
 }  // namespace
@@ -79,12 +93,9 @@ void checkCollisions(Run& run) {
 void outputFilePolicy(Run& run) {
   const Settings& s = run.settings;
   platform::Console& console = run.console;
-  checkCollisions(run);
-
-  const std::string& typed = s.outputPath();
   // Anything of that name counts, not only a readable file: an existing
   // file the composer could not open would otherwise be clobbered unasked.
-  const std::string path = platform::findPath(typed);
+  const std::string path = checkCollisions(run);
   if (path.empty()) return;
 
   if (s.overwriteMode == "N") {
