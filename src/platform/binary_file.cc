@@ -1,6 +1,5 @@
 #include "platform/binary_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,16 +19,11 @@ BinaryFile::~BinaryFile() { close(); }
 
 bool BinaryFile::open(const std::string& name, std::string* error) {
   close();
-  std::string path = findPath(name);
-  if (path.empty()) path = name;
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) {
-    if (error != nullptr) *error = systemError(errno);
-    return false;
-  }
+  fd_ = openForReading(name, error);
+  if (fd_ < 0) return false;
   struct stat st;
-  if (fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
-    if (error != nullptr) *error = systemError(S_ISDIR(st.st_mode) ? EISDIR : errno);
+  if (fstat(fd_, &st) != 0) {
+    if (error != nullptr) *error = systemError(errno);
     close();
     return false;
   }

@@ -88,6 +88,25 @@ bool isReadableFile(const std::string& name) {
   return true;
 }
 
+int openForReading(const std::string& name, std::string* error) {
+  std::string path = findPath(name);
+  if (path.empty()) path = name;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st;
+  if (fd < 0) {
+    const int reason = errno;
+    // An unreadable directory fails with EACCES; it is still a directory.
+    const bool dir = stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (error != nullptr) *error = systemError(dir ? EISDIR : reason);
+    return -1;
+  }
+  const int refused = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+  if (refused == 0) return fd;
+  ::close(fd);
+  if (error != nullptr) *error = systemError(refused);
+  return -1;
+}
+
 bool pathExists(const std::string& name) { return !findPath(name).empty(); }
 
 bool lastWriteTime(const std::string& name, LocalTime* stamp) {

@@ -18,6 +18,11 @@ std::string findPath(const std::string& name);
 // for reading. A directory is not a file.
 bool isReadableFile(const std::string& name);
 
+// Opens `name` (found case-insensitively, else as given) read-only and
+// returns the descriptor, or -1 with the reason in `error`. A directory is
+// refused with the EISDIR text, whether or not it may be read.
+int openForReading(const std::string& name, std::string* error);
+
 // True when anything (file, directory, link) of that name exists.
 bool pathExists(const std::string& name);
 

@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/binary_file.h"
 #include "platform/command_line.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -145,6 +147,34 @@ TEST_F(TempDir, TextReaderKeepsCrLfTogetherAcrossItsBuffer) {
   ASSERT_TRUE(r.readLine(&line));
   EXPECT_EQ(line, "next");
   EXPECT_FALSE(r.readLine(&line));
+}
+
+// Both readers refuse what is not a file with the same system text; a
+// directory is a directory even to a user who may not read it.
+TEST_F(TempDir, ReadersRefuseMissingFilesAndDirectories) {
+  mkdir(path("dir").c_str(), 0755);
+  mkdir(path("shut").c_str(), 0);
+  const struct {
+    std::string name;
+    int errnum;
+  } cases[] = {
+      {path("none.txt"), ENOENT},
+      {path("nodir/none.txt"), ENOENT},
+      {path("dir"), EISDIR},
+      {path("DIR"), EISDIR},
+      {path("shut"), EISDIR},
+  };
+  for (const auto& c : cases) {
+    const std::string want = std::strerror(c.errnum);
+    std::string error;
+    TextReader text;
+    EXPECT_FALSE(text.open(c.name, &error)) << c.name;
+    EXPECT_EQ(error, want) << c.name;
+    error.clear();
+    BinaryFile binary;
+    EXPECT_FALSE(binary.open(c.name, &error)) << c.name;
+    EXPECT_EQ(error, want) << c.name;
+  }
 }
 
 TEST_F(TempDir, NamesAreFoundWhateverTheirCase) {

@@ -1,7 +1,5 @@
 #include "platform/text_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -52,18 +50,8 @@ TextReader::~TextReader() { close(); }
 
 bool TextReader::open(const std::string& name, std::string* error) {
   close();
-  std::string path = findPath(name);
-  if (path.empty()) path = name;
-  struct stat st;
-  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    if (error != nullptr) *error = systemError(EISDIR);
-    return false;
-  }
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) {
-    if (error != nullptr) *error = systemError(errno);
-    return false;
-  }
+  fd_ = openForReading(name, error);
+  if (fd_ < 0) return false;
   buffer_.resize(kBufferSize);
   pos_ = end_ = 0;
   eof_ = done_ = false;
