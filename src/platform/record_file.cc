@@ -93,8 +93,8 @@ bool RecordReader::refill(int64_t n, const char** record, std::string* error) {
   // The columns of a page lie close together, so another stream's window
   // usually holds the record already.
   for (const Window& other : windows_) {
-    if (other.first != 0 && n >= other.first && n < other.first + other.count) {
-      *record = other.data.data() + (n - other.first) * recordLength_;
+    if (const char* held = other.find(n, recordLength_)) {
+      *record = held;
       return true;
     }
   }

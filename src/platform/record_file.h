@@ -47,8 +47,8 @@ class RecordReader {
     // Most records lie in their stream's window: no call, no copy.
     if (n >= 1 && n <= recordsInFile_ && !windows_.empty()) {
       const Window& w = windows_[static_cast<size_t>(stream < 0 ? 0 : stream) % windows_.size()];
-      if (w.first != 0 && n >= w.first && n < w.first + w.count) {
-        *record = w.data.data() + (n - w.first) * recordLength_;
+      if (const char* held = w.find(n, recordLength_)) {
+        *record = held;
         return true;
       }
     }
@@ -76,6 +76,11 @@ class RecordReader {
     int64_t first = 0;  // record number of data[0]; 0 when empty
     int64_t count = 0;
     std::vector<char> data;
+    // Record n inside this window, nullptr when it holds no such record.
+    const char* find(int64_t n, int recordLength) const {
+      if (first == 0 || n < first || n >= first + count) return nullptr;
+      return data.data() + (n - first) * recordLength;
+    }
   };
   int fd_ = -1;
   int recordLength_ = 0;
