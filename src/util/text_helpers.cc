@@ -78,13 +78,11 @@ void REPLACST(std::string& text, std::string_view search,
   }
   if (searchEmpty) *searchEmpty = false;
   if (search == replacement) return;
-  int position = instr(1, text, search);
-  if (position == 0) return;
-  while (position != 0) {
-    text.replace(static_cast<size_t>(position) - 1, search.size(), replacement);
-    position = instr(position + static_cast<int>(replacement.size()), text,
-                     search);
-  }
+  size_t at = text.find(search);
+  if (at == std::string::npos) return;
+  // The search goes on after the replacement, never into it.
+  for (; at != std::string::npos; at = text.find(search, at + replacement.size()))
+    text.replace(at, search.size(), replacement);
   if (replacedAny) *replacedAny = true;
 }
 
