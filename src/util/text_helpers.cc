@@ -59,15 +59,6 @@ constexpr std::array<unsigned char, 256> kUpper = makeUpperTable();
 
 }  // namespace
 
-int instr(int start, std::string_view text, std::string_view search) {
-  if (text.empty()) return 0;
-  if (start < 1) start = 1;
-  if (static_cast<size_t>(start) > text.size()) return 0;
-  if (search.empty()) return start;
-  const size_t found = text.find(search, static_cast<size_t>(start) - 1);
-  return found == std::string_view::npos ? 0 : static_cast<int>(found) + 1;
-}
-
 void REPLACST(std::string& text, std::string_view search,
               std::string_view replacement, bool* replacedAny,
               bool* searchEmpty) {

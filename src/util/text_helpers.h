@@ -34,9 +34,6 @@ void FILEDATE(const std::string& name, int& month, int& day, int& year);
 // Last-write time (even seconds); hour -1 when the file cannot be opened.
 void FILETIME(const std::string& name, int& hour, int& minute, int& second);
 
-// 1-based position of `search` in `text` at or after `start`; 0 when none.
-int instr(int start, std::string_view text, std::string_view search);
-
 // Upper-casing by the code page 850 table (a-z and accented small letters).
 char upperChar(char c);
 std::string upperCase(std::string_view text);

@@ -17,26 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(Instr, FollowsTheSearchingRule) {
-  struct Case {
-    int start;
-    const char* text;
-    const char* search;
-    int expected;
-  };
-  const Case cases[] = {
-      {1, "abcabc", "bc", 2},  {3, "abcabc", "bc", 5}, {6, "abcabc", "bc", 0},
-      {7, "abcabc", "c", 0},   {1, "abc", "", 1},      {3, "abc", "", 3},
-      {4, "abc", "", 0},       {1, "", "", 0},         {1, "", "a", 0},
-      {1, "ab", "abc", 0},     {0, "abc", "a", 1},     {2, "aaa", "aa", 2},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(instr(c.start, c.text, c.search), c.expected)
-        << "start " << c.start << " in '" << c.text << "' for '" << c.search
-        << "'";
-  }
-}
-
 TEST(Replacst, ReplacesEveryOccurrenceLeftToRight) {
   struct Case {
     std::string text;
