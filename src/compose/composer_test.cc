@@ -1,32 +1,23 @@
 #include "compose/composer.h"
 
-#include <unistd.h>
-
-#include <climits>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "driver/run_test_support.h"
 #include "gtest/gtest.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "staging/staging_store.h"
+#include "util/text_helpers.h"
 
 namespace folioset {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string trimRight(std::string s) {
-  size_t end = s.find_last_not_of(' ');
-  s.resize(end == std::string::npos ? 0 : end + 1);
-  return s;
-}
 
 std::string padded(const std::string& s, size_t width) {
   std::string out = s;
@@ -43,27 +34,10 @@ std::string crlf(const std::vector<std::string>& lines) {
 
 class ComposerTest : public ::testing::Test {
  protected:
-  ComposerTest()
-      : console_(&out_),
-        clock_(platform::LocalTime{1993, 7, 4, 9, 5, 30}),
-        run_(console_, keyboard_, clock_) {}
-
   void SetUp() override {
-    char cwd[PATH_MAX];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    oldDir_ = cwd;
-    char dirTemplate[] = "/tmp/composer_XXXXXX";
-    ASSERT_NE(mkdtemp(dirTemplate), nullptr);
-    dir_ = dirTemplate;
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
     run_.settings.outputName = "OUT.PRN";
     run_.settings.outputTyped = "out.prn";
     setTitle("CPage ^B");
-  }
-
-  void TearDown() override {
-    ASSERT_EQ(chdir(oldDir_.c_str()), 0);
-    fs::remove_all(dir_);
   }
 
   void stage(const std::vector<std::string>& lines) {
@@ -98,18 +72,13 @@ class ComposerTest : public ::testing::Test {
   void setTitle(const std::string& stored) { setLines(TITLE, {stored}); }
   void setFooter(const std::string& stored) { setLines(FOOTER, {stored}); }
 
-  std::string output() {
-    std::ifstream in("out.prn", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string output() { return testsupport::fileBytes("out.prn"); }
 
-  std::string out_;
-  platform::Console console_;
-  platform::ScriptedKeyboard keyboard_;
-  platform::FixedClock clock_;
-  folioset::Run run_;
-  std::string dir_;
-  std::string oldDir_;
+  testsupport::TempWorkDir dir_;
+  testsupport::TestRun t_{"", {1993, 7, 4, 9, 5, 30}};
+  folioset::Run& run_ = t_.run;
+  std::string& out_ = t_.out;
+  platform::ScriptedKeyboard& keyboard_ = t_.keyboard;
 };
 
 TEST_F(ComposerTest, ColumnsFillTopToBottomThenLeftToRight) {
@@ -129,7 +98,7 @@ TEST_F(ComposerTest, ColumnsFillTopToBottomThenLeftToRight) {
   EXPECT_FALSE(fs::exists(kStagingFileName));
   // Created in the case the user typed.
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir_))
+  for (const auto& entry : fs::directory_iterator(dir_.path()))
     names.push_back(entry.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"out.prn"});
 }
@@ -171,7 +140,7 @@ TEST_F(ComposerTest, PageBlocksWithDefaultGeometry) {
     for (size_t p = 0; p < c.pages.size(); ++p) {
       expected.push_back(std::string(37, ' ') + "Page " + std::to_string(p + 1));
       for (auto [a, b] : c.pages[p])
-        expected.push_back(trimRight(cell(a) + " | " + cell(b)));
+        expected.push_back(trimTrailingBlanks(cell(a) + " | " + cell(b)));
       expected.push_back(std::string(75, ' ') + "End " + std::to_string(p + 1));
     }
     EXPECT_EQ(output(), crlf(expected));

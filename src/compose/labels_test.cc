@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "driver/run_test_support.h"
 #include "gtest/gtest.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -17,14 +18,9 @@
 namespace folioset {
 namespace {
 
-struct TestRun {
+struct TestRun : testsupport::TestRun {
   explicit TestRun(platform::LocalTime t = {1993, 7, 4, 9, 5, 30})
-      : console(&out), clock(t), run(console, keyboard, clock) {}
-  std::string out;
-  platform::Console console;
-  platform::ScriptedKeyboard keyboard;
-  platform::FixedClock clock;
-  Run run;
+      : testsupport::TestRun("", t) {}
 };
 
 // Stores one label option the way the option parser hands it over: the
