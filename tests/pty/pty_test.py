@@ -54,67 +54,73 @@ def check(condition, message):
         raise AssertionError(message)
 
 
+def write(work, name, data):
+    with open(os.path.join(work, name), "wb") as f:
+        f.write(data)
+
+
+def read(work, name):
+    with open(os.path.join(work, name), "rb") as f:
+        return f.read()
+
+
+def overwrite_question(binary, work):
+    """The question asked twice (a wrong key), then answered with "o"."""
+    write(work, "out.prn", b"old contents")
+    status, seen, before, after = run_on_pty(
+        binary, ["in.txt", "out.prn"], work,
+        [("Overwrite or Quit (O,Q)? ", "x"), ("Overwrite or Quit (O,Q)? ", "o")])
+    check(status == 0, "status %d" % status)
+    check(seen.count(b"already exists.") == 2, "question not asked twice")
+    data = read(work, "out.prn")
+    check(b"alpha" in data and b"old contents" not in data, "output not replaced")
+    check(before == after, "terminal modes not restored")
+
+
+def quit_at_question(binary, work):
+    """"q" leaves the file untouched."""
+    write(work, "out.prn", b"kept contents")
+    status, seen, before, after = run_on_pty(
+        binary, ["in.txt", "out.prn"], work, [("Overwrite or Quit (O,Q)? ", "q")])
+    check(status == 1, "status %d" % status)
+    check(read(work, "out.prn") == b"kept contents", "file changed")
+    check(before == after, "terminal modes not restored")
+
+
+def help_pauses(binary, work):
+    """A key continues past the first pause, Esc at the second ends the run
+    with status 2, and the prompt is drawn in bright white."""
+    prompt = "options continue -- press any key, Esc to abort"
+    status, seen, before, after = run_on_pty(
+        binary, ["/?"], work, [(prompt, " "), (prompt, "\x1b")])
+    check(status == 2, "status %d" % status)
+    check(b"Escape pressed.  Aborting..." in seen, "no abort line")
+    check(b"/REFLOW    says to reflow" in seen, "screen 2 not shown")
+    check(b"/FROM ASCII specifies" not in seen, "screen 3 shown after Esc")
+    check(b"\x1b[1;37;40m" in seen, "prompt not bright")
+    check(before == after, "terminal modes not restored")
+
+
+CASES = [
+    ("pty overwrite question", overwrite_question),
+    ("pty quit at the overwrite question", quit_at_question),
+    ("pty help pauses", help_pauses),
+]
+
+
 def main():
     binary = os.path.abspath(sys.argv[1])
     failures = 0
-    tests = 0
     with tempfile.TemporaryDirectory() as work:
-        with open(os.path.join(work, "in.txt"), "wb") as f:
-            f.write(b"alpha\r\nbeta\r\n")
-
-        # The question asked twice (a wrong key), then answered with "o".
-        with open(os.path.join(work, "out.prn"), "wb") as f:
-            f.write(b"old contents")
-        tests += 1
-        try:
-            status, seen, before, after = run_on_pty(
-                binary, ["in.txt", "out.prn"], work,
-                [("Overwrite or Quit (O,Q)? ", "x"), ("Overwrite or Quit (O,Q)? ", "o")])
-            check(status == 0, "overwrite: status %d" % status)
-            check(seen.count(b"already exists.") == 2, "overwrite: question not asked twice")
-            with open(os.path.join(work, "out.prn"), "rb") as f:
-                data = f.read()
-            check(b"alpha" in data and b"old contents" not in data, "overwrite: output not replaced")
-            check(before == after, "overwrite: terminal modes not restored")
-            print("ok   pty overwrite question")
-        except AssertionError as e:
-            failures += 1
-            print("FAIL pty overwrite question: %s" % e)
-
-        # "q" leaves the file untouched.
-        tests += 1
-        try:
-            status, seen, before, after = run_on_pty(
-                binary, ["in.txt", "out.prn"], work, [("Overwrite or Quit (O,Q)? ", "q")])
-            with open(os.path.join(work, "out.prn"), "rb") as f:
-                data = f.read()
-            check(status == 1, "quit: status %d" % status)
-            check(b"alpha" in data, "quit: file changed")
-            check(before == after, "quit: terminal modes not restored")
-            print("ok   pty quit at the overwrite question")
-        except AssertionError as e:
-            failures += 1
-            print("FAIL pty quit at the overwrite question: %s" % e)
-
-        # Help: a key continues past the first pause, Esc at the second ends
-        # the run with status 2 and the prompt is drawn in bright white.
-        tests += 1
-        try:
-            prompt = "options continue -- press any key, Esc to abort"
-            status, seen, before, after = run_on_pty(
-                binary, ["/?"], work, [(prompt, " "), (prompt, "\x1b")])
-            check(status == 2, "help: status %d" % status)
-            check(b"Escape pressed.  Aborting..." in seen, "help: no abort line")
-            check(b"/REFLOW    says to reflow" in seen, "help: screen 2 not shown")
-            check(b"/FROM ASCII specifies" not in seen, "help: screen 3 shown after Esc")
-            check(b"\x1b[1;37;40m" in seen, "help: prompt not bright")
-            check(before == after, "help: terminal modes not restored")
-            print("ok   pty help pauses")
-        except AssertionError as e:
-            failures += 1
-            print("FAIL pty help pauses: %s" % e)
-
-    print("%d passed, %d failed" % (tests - failures, failures))
+        write(work, "in.txt", b"alpha\r\nbeta\r\n")
+        for name, case in CASES:
+            try:
+                case(binary, work)
+                print("ok   " + name)
+            except AssertionError as e:
+                failures += 1
+                print("FAIL %s: %s" % (name, e))
+    print("%d passed, %d failed" % (len(CASES) - failures, failures))
     return 1 if failures else 0
 
 
