@@ -10,7 +10,13 @@ build="$(cd "$1" && pwd)"
 seconds="${2:-45}"
 shift $(( $# >= 2 ? 2 : $# ))
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(options control_file def_file ascii_record dbase numform column_ranges labels whole_run)
+if [ ${#targets[@]} -eq 0 ]; then
+  # Every target the build made, so a new one cannot be left out here.
+  for program in "$build"/fuzz_*; do
+    [ -x "$program" ] && targets+=("${program##*/fuzz_}")
+  done
+  [ ${#targets[@]} -gt 0 ] || { echo "no fuzz_* programs in $build" >&2; exit 1; }
+fi
 
 declare -A dict=([options]=options [control_file]=options [labels]=options [whole_run]=options
                  [def_file]=def_file [column_ranges]=column_ranges [numform]=numform)
