@@ -72,8 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Only /ABORT ends the run on a bad record.
   FUZZ_CHECK(status == -1 || (status == kExitRefused && s.skipFlag == "N"));
   if (status == -1) {
-    FUZZ_CHECK(fuzz::stagingBytes().size() ==
-               static_cast<size_t>(run.counters.linesStaged) * kRecordLength);
+    FUZZ_CHECK(fuzz::stagedWholeRecords(run));
   }
   return 0;
 }

@@ -87,8 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   });
   FUZZ_CHECK(status == -1 || status == kExitRefused);
   if (status == -1) {
-    FUZZ_CHECK(fuzz::stagingBytes().size() ==
-               static_cast<size_t>(run.counters.linesStaged) * kRecordLength);
+    FUZZ_CHECK(fuzz::stagedWholeRecords(run));
   }
   return 0;
 }

@@ -58,8 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     closeStagingFile(run);
   });
   FUZZ_CHECK(readStatus == -1);
-  FUZZ_CHECK(fuzz::stagingBytes().size() ==
-             static_cast<size_t>(run.counters.linesStaged) * kRecordLength);
+  FUZZ_CHECK(fuzz::stagedWholeRecords(run));
 
   bool plain = true;
   for (const FieldDef& field : table.fields) plain = plain && readableBack(field);

@@ -48,6 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   });
   FUZZ_CHECK(formatStatus == -1);
   FUZZ_CHECK(run.counters.linesStaged == 1);
-  FUZZ_CHECK(fuzz::stagingBytes().size() == static_cast<size_t>(kRecordLength));
+  FUZZ_CHECK(fuzz::stagedWholeRecords(run));
   return 0;
 }

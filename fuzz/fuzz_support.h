@@ -11,8 +11,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -62,10 +60,7 @@ inline void enterPrivateDir() {
   });
 }
 
-inline void writeFile(const char* name, std::string_view bytes) {
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using testsupport::writeFile;
 
 // Takes values from the front of the input; once it is used up every value
 // is 0 or empty.
@@ -106,11 +101,10 @@ class Input {
   size_t pos_ = 0;
 };
 
-// The staged records as the staging file holds them now.
-inline std::string stagingBytes() {
-  std::ifstream in("{TEMP}.TXT", std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in),
-                     std::istreambuf_iterator<char>());
+// The staging file holds exactly the records the run counts as staged.
+inline bool stagedWholeRecords(const Run& run) {
+  return testsupport::fileBytes(kStagingFileName).size() ==
+         static_cast<size_t>(run.counters.linesStaged) * kRecordLength;
 }
 
 }  // namespace folioset::fuzz

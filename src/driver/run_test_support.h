@@ -75,7 +75,7 @@ inline std::string fileBytes(const std::filesystem::path& path) {
                      std::istreambuf_iterator<char>());
 }
 
-inline void writeFile(const std::filesystem::path& path, const std::string& bytes) {
+inline void writeFile(const std::filesystem::path& path, std::string_view bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
