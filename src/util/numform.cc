@@ -407,22 +407,32 @@ void appendTrailingSign(const Field& f, bool negative, Out& out) {
   if (f.trailingSign) out.push_back(negative ? '-' : ' ');
 }
 
+// The positions before the point of an exponent form's mantissa.
+int mantissaPositions(const Field& f) { return f.P > 0 ? f.P - 1 : 0; }
+
+// True when x, already rounded to the field, takes the fixed form rather
+// than the exponent form.
+bool takesFixedForm(const Field& f, const Digits& x) {
+  const bool leadingMinus = x.negative && !f.trailingSign;
+  const int need = (x.E > 0 ? x.E : 0) + (leadingMinus ? 1 : 0);
+  // The mantissa needs at least one significant digit and, when negative
+  // with a leading sign, a position for the "-"; where it has neither the
+  // integer part is written in full instead.
+  const bool mantissaFits =
+      mantissaPositions(f) + f.F > 0 && !(f.P == 0 && leadingMinus);
+  return need - f.P < 5 || !mantissaFits;
+}
+
 void formatNumber(const Field& f, const Digits& value, std::string& result) {
   Sink out(result);
   Digits x = value;
   roundDigits(x, x.E + f.F);
-  const bool leadingMinus = x.negative && !f.trailingSign;
-  const int need = (x.E > 0 ? x.E : 0) + (leadingMinus ? 1 : 0);
-  const int m = f.P > 0 ? f.P - 1 : 0;
-  // The mantissa needs at least one significant digit and, when negative
-  // with a leading sign, a position for the "-"; where it has neither the
-  // integer part is written in full instead.
-  const bool mantissaFits = m + f.F > 0 && !(f.P == 0 && leadingMinus);
-  if (need - f.P < 5 || !mantissaFits) {
+  if (takesFixedForm(f, x)) {
     layoutFixed(f, x, out);
     appendTrailingSign(f, x.negative, out);
     return;
   }
+  const int m = mantissaPositions(f);
   Digits mantissa = value;
   roundDigits(mantissa, m + f.F);
   const int exponent = mantissa.E - m;
@@ -603,11 +613,7 @@ bool roundedAsDouble(const Field& f, const Digits& x, Digits& rounded) {
   if (keep == x.n - 1 && x.d[keep] == '5') return false;
   rounded = x;
   roundDigits(rounded, keep);
-  const bool leadingMinus = rounded.negative && !f.trailingSign;
-  const int need = (rounded.E > 0 ? rounded.E : 0) + (leadingMinus ? 1 : 0);
-  const int m = f.P > 0 ? f.P - 1 : 0;
-  const bool mantissaFits = m + f.F > 0 && !(f.P == 0 && leadingMinus);
-  return need - f.P < 5 || !mantissaFits;
+  return takesFixedForm(f, rounded);
 }
 
 }  // namespace
