@@ -536,6 +536,20 @@ void appendPlainItem(const PictureItem& item, std::string& out) {
   }
 }
 
+// The picture's literal text before field f, the field as `writeField`
+// writes it, and the literal text up to the next field.
+template <class WriteField>
+void layoutInPicture(std::string_view picture, const Field& f,
+                     std::string& result, WriteField writeField) {
+  result.clear();
+  if (f.start > 0) result.append(picture.substr(0, f.start));
+  writeField(result);
+  if (f.end < picture.size()) {
+    const Field after = nextField(picture, f.end);
+    result.append(picture.substr(f.end, after.start - f.end));
+  }
+}
+
 }  // namespace
 
 std::string plainNumberText(double value) {
@@ -545,22 +559,16 @@ std::string plainNumberText(double value) {
 }
 
 void NUMFORM(std::string_view picture, double value, std::string& result) {
-  result.clear();
   const Field f = firstField(picture);
-  if (f.start > 0) result.append(picture.substr(0, f.start));
-  if (f.kind == FieldKind::kNone) {
-    appendPlainReal(value, result);
-    return;
-  }
-  if (f.kind == FieldKind::kNumeric) {
-    formatReal(f, value, result);
-  } else {
-    formatItem(f, PictureItem(value), result);
-  }
-  if (f.end < picture.size()) {
-    const Field after = nextField(picture, f.end);
-    result.append(picture.substr(f.end, after.start - f.end));
-  }
+  layoutInPicture(picture, f, result, [&](std::string& out) {
+    if (f.kind == FieldKind::kNone) {
+      appendPlainReal(value, out);
+    } else if (f.kind == FieldKind::kNumeric) {
+      formatReal(f, value, out);
+    } else {
+      formatItem(f, PictureItem(value), out);
+    }
+  });
 }
 
 namespace {
@@ -629,17 +637,11 @@ void numformText(std::string_view picture, std::string_view text,
     return;
   }
   // The text's digits are in x now, so the result may overwrite it.
-  result.clear();
-  if (f.start > 0) result.append(picture.substr(0, f.start));
-  {
-    Sink out(result);
+  layoutInPicture(picture, f, result, [&](std::string& into) {
+    Sink out(into);
     layoutFixed(f, rounded, out);
     appendTrailingSign(f, rounded.negative, out);
-  }
-  if (f.end < picture.size()) {
-    const Field after = nextField(picture, f.end);
-    result.append(picture.substr(f.end, after.start - f.end));
-  }
+  });
 }
 
 std::string NUMFORM(std::string_view picture, double value) {
