@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "util/numform.h"
+
 namespace folioset {
 
 struct FieldDef {
@@ -38,6 +40,8 @@ inline int shownWidth(const FieldDef& field) {
 struct FieldTable {
   std::vector<FieldDef> fields;
   std::vector<std::string> values;
+  // FMTFIELD's parse of each field's picture, so no value parses it again.
+  std::vector<NumericPicture> parsedPictures;
   int64_t totalInputWidth = 0;
   int64_t totalOutputWidth = 0;
   std::string nameLine;

@@ -53,11 +53,16 @@ void FMTFIELD(Run& run, int i) {
   if (i < 1 || i > table.fieldCount()) return;
   if (table.values.size() < table.fields.size())
     table.values.resize(table.fields.size());
+  if (table.parsedPictures.size() < table.fields.size())
+    table.parsedPictures.resize(table.fields.size());
   const FieldDef& field = table.fields[i - 1];
   // A numeric field of no width has nothing to format into.
   if (field.picture.empty()) return;
+  NumericPicture& picture = table.parsedPictures[i - 1];
+  // The picture may have been set anew since it was parsed.
+  if (picture.text() != field.picture) picture = NumericPicture(field.picture);
   std::string& value = table.values[i - 1];
-  numformText(field.picture, value, value);
+  numformText(picture, value, value);
 }
 
 void FMTREC(Run& run) {

@@ -56,6 +56,36 @@ TEST(FormatFieldTest, NumbersBeyondTheRealRangeAreMarkedAsOverflow) {
   }
 }
 
+TEST(FormatFieldTest, PictureSetAnewIsTheOneUsed) {
+  // Even a new picture of the same length replaces the one parsed before.
+  struct Case {
+    const char* picture;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"#####.##", "   12.35"},
+      {"####.###", "  12.346"},
+      {"########", "      12"},
+      {"###.#", " 12.3"},
+      {"#####.##", "   12.35"},
+  };
+  DataRun t;
+  t.setFields({field('N', 8, 8, 2)});
+  for (const Case& c : cases) {
+    t.run.fieldTable.fields[0].picture = c.picture;
+    t.run.fieldTable.values[0] = "12.3456";
+    FMTFIELD(t.run, 1);
+    EXPECT_EQ(t.run.fieldTable.values[0], c.shown) << c.picture;
+  }
+  // A new table with more fields than were parsed.
+  t.setFields({field('N', 6, 6, 1), field('N', 9, 9, 3)});
+  t.run.fieldTable.values = {"12.3456", "12.3456"};
+  FMTFIELD(t.run, 1);
+  FMTFIELD(t.run, 2);
+  EXPECT_EQ(t.run.fieldTable.values[0], "  12.3");
+  EXPECT_EQ(t.run.fieldTable.values[1], "   12.346");
+}
+
 TEST(FormatFieldTest, FieldWithoutPictureKeepsItsText) {
   // A numeric table field of length 0 has no picture and is never shown.
   DataRun t;

@@ -213,18 +213,8 @@ void integerDigits(int64_t value, Digits& x) {
 
 // ---------------------------------------------------------------- picture
 
-enum class FieldKind { kNone, kNumeric, kFirstChar, kFixed, kWhole };
-
-struct Field {
-  FieldKind kind = FieldKind::kNone;
-  size_t start = 0;  // 0-based, in the picture
-  size_t end = 0;    // one past the field
-  int P = 0;
-  int F = 0;
-  bool hasPoint = false;
-  bool trailingSign = false;
-  size_t width = 0;  // of a "\  \" field
-};
+using numform_internal::Field;
+using numform_internal::FieldKind;
 
 // The next field at or after `from`; kind kNone (start = end = size) when
 // the rest of the picture is literal.
@@ -273,30 +263,6 @@ Field nextField(std::string_view pic, size_t from) {
   }
   f.start = f.end = size;
   return f;
-}
-
-// The first field of a picture. NUMFORM sees the same few pictures (one per
-// numeric column) for every record, so the last few are kept parsed; the
-// program runs on one thread.
-Field firstField(std::string_view pic) {
-  struct Entry {
-    char text[32];
-    size_t size = SIZE_MAX;
-    Field field;
-  };
-  static Entry cache[4];
-  static size_t next = 0;
-  if (pic.empty() || pic.size() > sizeof cache[0].text) return nextField(pic, 0);
-  for (const Entry& e : cache) {
-    if (e.size == pic.size() && std::memcmp(e.text, pic.data(), pic.size()) == 0)
-      return e.field;
-  }
-  Entry& e = cache[next];
-  next = (next + 1) % 4;
-  std::memcpy(e.text, pic.data(), pic.size());
-  e.size = pic.size();
-  e.field = nextField(pic, 0);
-  return e.field;
 }
 
 // ---------------------------------------------------------------- layout
@@ -550,16 +516,8 @@ void layoutInPicture(std::string_view picture, const Field& f,
   }
 }
 
-}  // namespace
-
-std::string plainNumberText(double value) {
-  std::string out;
-  appendPlainReal(value, out);
-  return out;
-}
-
-void NUMFORM(std::string_view picture, double value, std::string& result) {
-  const Field f = firstField(picture);
+void numformWith(std::string_view picture, const Field& f, double value,
+                 std::string& result) {
   layoutInPicture(picture, f, result, [&](std::string& out) {
     if (f.kind == FieldKind::kNone) {
       appendPlainReal(value, out);
@@ -569,6 +527,14 @@ void NUMFORM(std::string_view picture, double value, std::string& result) {
       formatItem(f, PictureItem(value), out);
     }
   });
+}
+
+}  // namespace
+
+std::string plainNumberText(double value) {
+  std::string out;
+  appendPlainReal(value, out);
+  return out;
 }
 
 namespace {
@@ -624,16 +590,13 @@ bool roundedAsDouble(const Field& f, const Digits& x, Digits& rounded) {
   return takesFixedForm(f, rounded);
 }
 
-}  // namespace
-
-void numformText(std::string_view picture, std::string_view text,
-                 std::string& result) {
-  const Field f = firstField(picture);
+void numformTextWith(std::string_view picture, const Field& f,
+                     std::string_view text, std::string& result) {
   Digits x;
   Digits rounded;
   if (f.kind != FieldKind::kNumeric || !decimalDigits(text, x) ||
       !roundedAsDouble(f, x, rounded)) {
-    NUMFORM(picture, textValue(text), result);
+    numformWith(picture, f, textValue(text), result);
     return;
   }
   // The text's digits are in x now, so the result may overwrite it.
@@ -642,6 +605,25 @@ void numformText(std::string_view picture, std::string_view text,
     layoutFixed(f, rounded, out);
     appendTrailingSign(f, rounded.negative, out);
   });
+}
+
+}  // namespace
+
+NumericPicture::NumericPicture(std::string_view picture)
+    : text_(picture), first_(nextField(picture, 0)) {}
+
+void NUMFORM(std::string_view picture, double value, std::string& result) {
+  numformWith(picture, nextField(picture, 0), value, result);
+}
+
+void numformText(std::string_view picture, std::string_view text,
+                 std::string& result) {
+  numformTextWith(picture, nextField(picture, 0), text, result);
+}
+
+void numformText(const NumericPicture& picture, std::string_view text,
+                 std::string& result) {
+  numformTextWith(picture.text_, picture.first_, text, result);
 }
 
 std::string NUMFORM(std::string_view picture, double value) {

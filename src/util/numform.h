@@ -3,6 +3,7 @@
 #ifndef FOLIOSET_UTIL_NUMFORM_H_
 #define FOLIOSET_UTIL_NUMFORM_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -10,6 +11,40 @@
 #include <vector>
 
 namespace folioset {
+
+namespace numform_internal {
+
+// A field of a picture as the formatter reads it, here only so that a
+// NumericPicture can hold one; callers never touch it.
+enum class FieldKind { kNone, kNumeric, kFirstChar, kFixed, kWhole };
+
+struct Field {
+  FieldKind kind = FieldKind::kNone;
+  size_t start = 0;  // 0-based, in the picture
+  size_t end = 0;    // one past the field
+  int P = 0;
+  int F = 0;
+  bool hasPoint = false;
+  bool trailingSign = false;
+  size_t width = 0;  // of a "\  \" field
+};
+
+}  // namespace numform_internal
+
+// A picture parsed once, for a caller that formats many values with it. The
+// text and its parse are set together and never apart.
+class NumericPicture {
+ public:
+  NumericPicture() = default;
+  explicit NumericPicture(std::string_view picture);
+  const std::string& text() const { return text_; }
+
+ private:
+  friend void numformText(const NumericPicture& picture, std::string_view text,
+                          std::string& result);
+  std::string text_;
+  numform_internal::Field first_;
+};
 
 // Formats `value` with `picture` (which must hold a numeric field) into
 // `result`, reusing its storage.
@@ -19,6 +54,9 @@ std::string NUMFORM(std::string_view picture, double value);
 // A short plain decimal is laid out from its own digits where they are sure
 // to give the same result, without the detour through a double.
 void numformText(std::string_view picture, std::string_view text,
+                 std::string& result);
+// The same with the picture parsed beforehand, for a picture used per value.
+void numformText(const NumericPicture& picture, std::string_view text,
                  std::string& result);
 
 // One item printed through a picture.

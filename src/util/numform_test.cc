@@ -182,12 +182,16 @@ TEST(Numform, TextGivesWhatItsValueGives) {
     }
   }
   pictures.push_back("$###,.## DM");
+  std::vector<NumericPicture> parsed(pictures.begin(), pictures.end());
   std::string result;
+  std::string fromParsed;
   for (size_t i = 0; i < texts.size(); ++i) {
     const std::string& picture = pictures[i % pictures.size()];
     numformText(picture, texts[i], result);
     ASSERT_EQ(result, NUMFORM(picture, textValue(texts[i])))
         << "'" << picture << "' with '" << texts[i] << "'";
+    numformText(parsed[i % parsed.size()], texts[i], fromParsed);
+    ASSERT_EQ(fromParsed, result) << "'" << picture << "' parsed beforehand";
   }
   // The text may be the result itself.
   std::string value = "  1234.5";
