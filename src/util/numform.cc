@@ -660,16 +660,14 @@ std::string printWithPicture(std::string_view picture,
 bool fieldPictureValid(int w, int d) {
   if (d <= 0) return true;
   const long long k = static_cast<long long>(w) - d;
-  return d < w && k >= 1 && k <= 21;
+  return k >= 1 && k <= 21;
 }
 
 std::string fieldPicture(int w, int d) {
   const int length = w < 0 ? 0 : (w > 21 ? 21 : w);
   std::string picture(static_cast<size_t>(length), '#');
   if (d > 0 && fieldPictureValid(w, d)) {
-    const int k = w - d;
-    INSBLANK(picture, k);
-    picture[static_cast<size_t>(k) - 1] = '.';
+    picture[static_cast<size_t>(w - d) - 1] = '.';
   }
   return picture;
 }

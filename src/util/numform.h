@@ -71,7 +71,7 @@ std::string printWithPicture(std::string_view picture,
 std::string plainNumberText(double value);
 
 // True when a field of output length w and d decimals has a place for its
-// point (d <= 0, or 1 <= w - d <= 21 with d < w).
+// point (d <= 0, or 1 <= w - d <= 21).
 bool fieldPictureValid(int w, int d);
 // The field picture of a numeric field: min(w, 21) "#", with "." at w - d.
 std::string fieldPicture(int w, int d);
