@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dataimport/ascii_test_support.h"
@@ -58,24 +59,19 @@ TEST(FormatFieldTest, NumbersBeyondTheRealRangeAreMarkedAsOverflow) {
 
 TEST(FormatFieldTest, PictureSetAnewIsTheOneUsed) {
   // Even a new picture of the same length replaces the one parsed before.
-  struct Case {
-    const char* picture;
-    const char* shown;
-  };
-  const Case cases[] = {
+  DataRun t;
+  t.setFields({field('N', 8, 8, 2)});
+  const std::vector<std::pair<std::string, std::string>> shownWith = {
       {"#####.##", "   12.35"},
       {"####.###", "  12.346"},
       {"########", "      12"},
       {"###.#", " 12.3"},
-      {"#####.##", "   12.35"},
-  };
-  DataRun t;
-  t.setFields({field('N', 8, 8, 2)});
-  for (const Case& c : cases) {
-    t.run.fieldTable.fields[0].picture = c.picture;
+      {"#####.##", "   12.35"}};
+  for (const auto& [picture, shown] : shownWith) {
+    t.run.fieldTable.fields[0].picture = picture;
     t.run.fieldTable.values[0] = "12.3456";
     FMTFIELD(t.run, 1);
-    EXPECT_EQ(t.run.fieldTable.values[0], c.shown) << c.picture;
+    EXPECT_EQ(t.run.fieldTable.values[0], shown) << picture;
   }
   // A new table with more fields than were parsed.
   t.setFields({field('N', 6, 6, 1), field('N', 9, 9, 3)});
