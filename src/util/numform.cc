@@ -373,11 +373,12 @@ void appendTrailingSign(const Field& f, bool negative, Out& out) {
   if (f.trailingSign) out.push_back(negative ? '-' : ' ');
 }
 
-// The positions before the point of an exponent form's mantissa.
+// One position before the point stays for the mantissa's sign.
 int mantissaPositions(const Field& f) { return f.P > 0 ? f.P - 1 : 0; }
 
 // True when x, already rounded to the field, takes the fixed form rather
-// than the exponent form.
+// than the exponent form; the short way for texts asks here too, so the two
+// ways cannot decide apart.
 bool takesFixedForm(const Field& f, const Digits& x) {
   const bool leadingMinus = x.negative && !f.trailingSign;
   const int need = (x.E > 0 ? x.E : 0) + (leadingMinus ? 1 : 0);
