@@ -1,10 +1,8 @@
 #include "staging/stage_line.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <string>
-#include <system_error>
 
 #include "staging/staging_store.h"
 #include "util/numform.h"
@@ -125,15 +123,7 @@ std::string formatSum(std::string_view picture, double value) {
   if (std::isnan(value)) return "%";
   if (std::isinf(value)) return value < 0 ? "%-" : "%";
   if (!picture.empty()) return NUMFORM(picture, value);
-  // Fixed notation keeps large sums in digits (no exponent); the longest
-  // shortest-form double takes well under 400 characters.
-  char digits[400];
-  auto [end, ec] = std::to_chars(digits, digits + sizeof digits,
-                                 std::fabs(value), std::chars_format::fixed);
-  if (ec != std::errc()) return "%";
-  std::string text(1, value < 0 ? '-' : ' ');
-  text.append(digits, end);
-  return text;
+  return plainNumberText(value);
 }
 
 void stageLine(Run& run, char flag) {
