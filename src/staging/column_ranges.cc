@@ -14,8 +14,9 @@ constexpr int kLargestNumber = 32767;
 [[noreturn]] void rangeListError(Run& run, char ch, size_t position,
                                  const std::string& list) {
   platform::Console& console = run.console;
-  // The position is printed through a three-digit picture: wider numbers
-  // overflow it and get the "%" marker.
+  // Three digits, "%" and all the digits when wider. Not NUMFORM("###"):
+  // from eight digits on it turns to an exponent, and a control file can
+  // hold a list that long.
   std::string where = std::to_string(position);
   if (where.size() < 3) {
     where.insert(0, 3 - where.size(), ' ');

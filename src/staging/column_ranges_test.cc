@@ -158,6 +158,15 @@ TEST(ParseColumnSpecsTest, PositionsOfFourDigitsOverflowTheirField) {
   }
 }
 
+TEST(ParseColumnSpecsTest, PositionsOfEightDigitsKeepAllTheirDigits) {
+  TestRun t;
+  // A control file can hold a list this long.
+  t.run.settings.printText = "C" + std::string(9999998, '0') + ";";
+  EXPECT_EQ(endStatus([&] { parseColumnSpecs(t.run); }), kExitRefused);
+  EXPECT_EQ(t.out.substr(0, t.out.find(" in ")),
+            "  Invalid character ; at position %10000000");
+}
+
 TEST(ParseColumnSpecsTest, KindsAreParsedInOrderAndTheFirstErrorEndsIt) {
   TestRun t;
   t.run.settings.breakText = "C1;";
