@@ -186,19 +186,24 @@ void clipColumnSpecs(Run& run) {
   }
 }
 
-std::string selectPrintColumns(const Run& run, std::string_view text,
-                               int skip) {
-  std::string result;
+void appendPrintColumns(const Run& run, std::string_view text, int skip,
+                        std::string& out) {
   for (const ColumnSpec& entry : run.columnSpecs.lists[PRINT]) {
     if (entry.begin <= 0) break;
     const long start = static_cast<long>(entry.begin) - 1 + skip;
     if (start >= 0 && static_cast<size_t>(start) < text.size() &&
         entry.second > 0) {
-      result.append(text.substr(static_cast<size_t>(start),
-                                static_cast<size_t>(entry.second)));
+      out.append(text.substr(static_cast<size_t>(start),
+                             static_cast<size_t>(entry.second)));
     }
-    result.append(run.settings.gapString);
+    out.append(run.settings.gapString);
   }
+}
+
+std::string selectPrintColumns(const Run& run, std::string_view text,
+                               int skip) {
+  std::string result;
+  appendPrintColumns(run, text, skip, result);
   return result;
 }
 

@@ -17,7 +17,9 @@ void resolveVariableSpecs(Run& run);
 // Fits the entries into columnWidth and turns them into (begin, length).
 void clipColumnSpecs(Run& run);
 // The /PRINT ranges of `text` (after `skip` characters), each followed by
-// gapString.
+// gapString, appended to `out`; `text` must not lie in `out`.
+void appendPrintColumns(const Run& run, std::string_view text, int skip,
+                        std::string& out);
 std::string selectPrintColumns(const Run& run, std::string_view text, int skip);
 
 }  // namespace folioset

@@ -332,5 +332,15 @@ TEST(SelectPrintColumnsTest, RangesFollowedByTheGap) {
   EXPECT_EQ(selectPrintColumns(t.run, text, 0), "ABCDE");
 }
 
+TEST(SelectPrintColumnsTest, AppendingKeepsWhatIsThere) {
+  TestRun t;
+  t.run.settings.gapString = "|";
+  t.run.columnSpecs.lists[PRINT][0] = {2, 3};
+  std::string out = "kept:";
+  appendPrintColumns(t.run, "ABCDEF", 0, out);
+  appendPrintColumns(t.run, "xyz", 0, out);
+  EXPECT_EQ(out, "kept:BCD|yz|");
+}
+
 }  // namespace
 }  // namespace folioset

@@ -80,8 +80,10 @@ void createStagingFile(Run& run) {
 
 void putStageRecord(Run& run) {
   if (!run.columnSpecs.empty(PRINT)) {
-    // Selecting builds a new text from the buffer, so it cannot alias it.
-    std::string selected = selectPrintColumns(run, run.stageBuffer, 0);
+    // The selection is a string of its own, so it cannot alias the buffer.
+    std::string& selected = run.staging.printSelection;
+    selected.clear();
+    appendPrintColumns(run, run.stageBuffer, 0, selected);
     setStageBuffer(run, selected);
   }
   if (run.stageBuffer.size() != static_cast<size_t>(kRecordLength)) {

@@ -19,6 +19,9 @@ constexpr const char* kStagingFileName = "{TEMP}.TXT";
 struct StagingStore {
   platform::RecordWriter writer;
   platform::RecordReader reader;
+  // The /PRINT selection of the line being put, kept so that its storage
+  // serves every line.
+  std::string printSelection;
 };
 
 // Puts `text` into the run's stageBuffer: cut to 200 characters or padded
