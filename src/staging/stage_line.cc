@@ -22,12 +22,11 @@ std::string_view textAt(const Run& run, const ColumnSpec& entry) {
   return buffer.substr(start, static_cast<size_t>(entry.second));
 }
 
-std::string breakKey(const Run& run) {
-  std::string key;
+void buildBreakKey(const Run& run, std::string& key) {
+  key.clear();
   for (const ColumnSpec& entry : run.columnSpecs.lists[BREAK]) {
     if (entry.begin > 0) key.append(textAt(run, entry));
   }
-  return key;
 }
 
 // Overwrites stageBuffer from the entry's begin with the formatted sum,
@@ -61,9 +60,9 @@ void stageNormalLine(Run& run) {
   bool breaks = !specs.empty(BREAK);
   bool sums = !specs.empty(SUM);
   if (breaks || sums) {
-    std::string key = breakKey(run);
-    if (key != summary.previousKey) {
-      summary.previousKey = std::move(key);
+    buildBreakKey(run, summary.lineKey);
+    if (summary.lineKey != summary.previousKey) {
+      summary.previousKey.swap(summary.lineKey);
       // Nothing staged yet means there is no group to close.
       if (run.counters.linesStaged > 0) {
         std::string line = run.stageBuffer;

@@ -12,6 +12,9 @@ namespace folioset {
 
 struct SummaryState {
   std::string previousKey;
+  // The key of the line being staged; it trades places with previousKey when
+  // the group changes, so neither is allocated again.
+  std::string lineKey;
   int64_t groupCount = 0;
   int64_t grandCount = 0;
   std::array<double, kSpecEntries> subtotal{};
