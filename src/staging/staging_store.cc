@@ -68,6 +68,13 @@ void setStageBuffer(Run& run, std::string_view text) {
   std::memset(&buffer[kept], ' ', kRecordLength - kept);
 }
 
+void setStageBuffer(Run& run, std::string_view lead, std::string_view text) {
+  setStageBuffer(run, lead);
+  const size_t at = std::min(lead.size(), static_cast<size_t>(kRecordLength));
+  const size_t kept = std::min(text.size(), kRecordLength - at);
+  if (kept > 0) std::memcpy(&run.stageBuffer[at], text.data(), kept);
+}
+
 void createStagingFile(Run& run) {
   std::string error;
   if (run.staging.writer.isOpen()) run.staging.writer.close(&error);

@@ -27,6 +27,9 @@ struct StagingStore {
 // Puts `text` into the run's stageBuffer: cut to 200 characters or padded
 // with blanks to 200.
 void setStageBuffer(Run& run, std::string_view text);
+// The same for `lead` followed by `text`, without joining them first;
+// neither may lie in the buffer.
+void setStageBuffer(Run& run, std::string_view lead, std::string_view text);
 
 // Deletes a leftover "{TEMP}.TXT" and creates it afresh. Stops the run with
 // a message naming the file and the reason when that fails.

@@ -31,6 +31,19 @@ TEST(StageBufferTest, AssignmentPadsOrCutsToTwoHundred) {
   setStageBuffer(t.run, long_line);
   ASSERT_EQ(t.run.stageBuffer.size(), 200u);
   EXPECT_EQ(t.run.stageBuffer.back(), 'L');
+
+  // In two parts: the same as the joined text, cut and padded alike.
+  const std::string lead = "  ";
+  const std::string texts[] = {"", "abc", long_line, std::string(198, 'y') + "Q"};
+  for (const std::string& text : texts) {
+    setStageBuffer(t.run, lead + text);
+    const std::string joined = t.run.stageBuffer;
+    setStageBuffer(t.run, std::string(200, '#'));  // leftovers must not show
+    setStageBuffer(t.run, lead, text);
+    EXPECT_EQ(t.run.stageBuffer, joined) << text.size();
+  }
+  setStageBuffer(t.run, long_line, "tail");
+  EXPECT_EQ(t.run.stageBuffer, long_line.substr(0, 200));
 }
 
 TEST(StagingStoreTest, RecordsReadBackByNumberAndBeyondTheEndAreNul) {

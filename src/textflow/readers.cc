@@ -66,7 +66,6 @@ std::string wrapLine(Run& run, std::string rest, int64_t& count) {
   const std::string_view text(rest);
   size_t pos = 0;
   size_t lead = 0;
-  std::string piece;
   while (lead + (text.size() - pos) > width) {
     // Blanks of the indent just put in front are no break points: breaking
     // there would stage the indent alone and rebuild the same rest forever.
@@ -75,13 +74,8 @@ std::string wrapLine(Run& run, std::string rest, int64_t& count) {
     // A piece ends with the blank it breaks at; that one blank is dropped
     // from the rest.
     const size_t take = blank == std::string_view::npos ? span : blank + 1;
-    if (lead == 0) {
-      setStageBuffer(run, text.substr(pos, take));
-    } else {
-      piece.assign(indent);
-      piece.append(text.substr(pos, take));
-      setStageBuffer(run, piece);
-    }
+    setStageBuffer(run, std::string_view(indent).substr(0, lead),
+                   text.substr(pos, take));
     pos += take;
     lead = indentLength;
     ++count;
