@@ -1,4 +1,4 @@
-// ASCII-delimited records through SPLITREC, FMTFIELD and FMTREC, with a
+// ASCII-delimited records through splitDelimitedRecord, formatNumericField and stageFormattedRecord, with a
 // field table made from the front of the input.
 //
 // Input: a flag byte (separator, /SKIP, /MISSING), a field count, four bytes
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       field.inputLength = field.outputLength = field.decimals = 0;
     }
     if (field.typeLetter == 'N') {
-      // READDEF refuses a field with no place for its point.
+      // readDefFile refuses a field with no place for its point.
       if (!fieldPictureValid(field.outputLength, field.decimals)) field.decimals = 0;
       field.picture = fieldPicture(field.outputLength, field.decimals);
     }
@@ -60,9 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int n = 0; n < 64 && !in.empty(); ++n) {
       const std::string record = in.line();
       ++run.counters.recordsRead;
-      if (SPLITREC(run, record)) {
+      if (splitDelimitedRecord(run, record)) {
         FUZZ_CHECK(table.values.size() == table.fields.size());
-        FMTREC(run);
+        stageFormattedRecord(run);
       } else {
         FUZZ_CHECK(s.skipFlag == "Y");
       }

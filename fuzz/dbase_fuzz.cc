@@ -1,5 +1,5 @@
-// A dBASE III table written from the input: DBFHEAD, then DBFREAD. When the
-// generated .DEF file describes plain fields, reading it back with READDEF
+// A dBASE III table written from the input: readDbaseHeader, then readDbaseRecords. When the
+// generated .DEF file describes plain fields, reading it back with readDefFile
 // must give the same layout.
 #include <cstdint>
 #include <string>
@@ -47,14 +47,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::FuzzRun r;
   Run& run = r.run;
   setUp(run);
-  const int headStatus = fuzz::endStatus([&] { DBFHEAD(run); });
+  const int headStatus = fuzz::endStatus([&] { readDbaseHeader(run); });
   FUZZ_CHECK(headStatus == -1 || headStatus == kExitRefused);
   if (headStatus != -1) return 0;
 
   const FieldTable& table = run.fieldTable;
   const int readStatus = fuzz::endStatus([&] {
     createStagingFile(run);
-    DBFREAD(run);
+    readDbaseRecords(run);
     closeStagingFile(run);
   });
   FUZZ_CHECK(readStatus == -1);
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::FuzzRun back;
   setUp(back.run);
   back.run.settings.fromKind = "A";
-  const int defStatus = fuzz::endStatus([&] { READDEF(back.run); });
+  const int defStatus = fuzz::endStatus([&] { readDefFile(back.run); });
   FUZZ_CHECK(defStatus == -1);
   const FieldTable& read = back.run.fieldTable;
   FUZZ_CHECK(read.fieldCount() == table.fieldCount());

@@ -1,4 +1,4 @@
-// A .DEF file written from the input, read by READDEF; a record of every
+// A .DEF file written from the input, read by readDefFile; a record of every
 // field is then formatted and staged as the ASCII reader would.
 #include <cstdint>
 #include <string>
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   run.settings.gapString = "  ";
   run.geometry.columnWidth = 38;
   const int status = fuzz::endStatus([&] {
-    READDEF(run);
+    readDefFile(run);
     printConversionReport(run);
   });
   FUZZ_CHECK(status == -1 || status == kExitRefused);
@@ -42,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     createStagingFile(run);
     for (int i = 0; i < table.fieldCount(); ++i)
       run.fieldTable.values[i] = i % 2 ? "-12345.678" : "9.5e3";
-    for (int i = 1; i <= table.fieldCount(); ++i) FMTFIELD(run, i);
-    FMTREC(run);
+    for (int i = 1; i <= table.fieldCount(); ++i) formatNumericField(run, i);
+    stageFormattedRecord(run);
     closeStagingFile(run);
   });
   FUZZ_CHECK(formatStatus == -1);

@@ -1,4 +1,4 @@
-// Numeric pictures: NUMFORM and printWithPicture on any picture, any double
+// Numeric pictures: formatWithPicture and printWithPicture on any picture, any double
 // and any mix of items; the field pictures of numeric fields.
 //
 // Input: a double, two bytes for a field picture's width and decimals, the
@@ -21,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string picture = in.line();
 
   std::string result;
-  NUMFORM(picture, value, result);
-  FUZZ_CHECK(result == NUMFORM(picture, value));
+  formatWithPicture(picture, value, result);
+  FUZZ_CHECK(result == formatWithPicture(picture, value));
   plainNumberText(value);
 
   // A field picture is all "#" with at most one point; a value that fits
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (width >= 1 && fieldPictureValid(width, decimals)) {
     const std::string field = fieldPicture(width, decimals);
     FUZZ_CHECK(field.size() == static_cast<size_t>(width < 21 ? width : 21));
-    NUMFORM(field, value, result);
+    formatWithPicture(field, value, result);
     if (result.find('%') == std::string::npos)
       FUZZ_CHECK(result.size() == field.size());
   }

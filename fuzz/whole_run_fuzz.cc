@@ -9,6 +9,7 @@
 #include "fuzz/fuzz_support.h"
 #include "options/options.h"
 #include "options/validate.h"
+#include "platform/files.h"
 #include "util/text_helpers.h"
 #include "util/text_value.h"
 
@@ -67,8 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (status == -1) {
     // A run that ends normally has written its output and removed its
     // staging file, Esc while composing included.
-    FUZZ_CHECK(FEXISTS("OUT.PRN"));
-    FUZZ_CHECK(!FEXISTS("{TEMP}.TXT"));
+    FUZZ_CHECK(platform::isReadableFile("OUT.PRN"));
+    FUZZ_CHECK(!platform::isReadableFile("{TEMP}.TXT"));
   }
   return 0;
 }

@@ -51,9 +51,9 @@ bool parseLabelOption(Run& run, const std::string& optionToken, int& tokenIndex,
 void prepareLabels(Run& run) {
   const platform::LocalTime now = run.clock.now();
   std::string todayText = "xx/xx/xx";
-  DATEFILL(now.month, now.day, now.year, todayText, run.clock);
+  fillDateTemplate(now.month, now.day, now.year, todayText, run.clock);
   std::string nowText = "xx:xx";
-  TIMEFILL(now.hour, now.minute, 0, nowText);
+  fillTimeTemplate(now.hour, now.minute, 0, nowText);
 
   const std::string& inputName = run.settings.inputName;
   // The stamp is the one of the file actually read: the name as typed.
@@ -61,13 +61,13 @@ void prepareLabels(Run& run) {
   // The stamp helpers leave some parts untouched when the file is gone;
   // start them from a defined value.
   int month = 0, day = 0, year = 0;
-  FILEDATE(inputPath, month, day, year);
+  readFileDate(inputPath, month, day, year);
   std::string inputDateText = "xx/xx/xx";
-  DATEFILL(month, day, year, inputDateText, run.clock);
+  fillDateTemplate(month, day, year, inputDateText, run.clock);
   int hour = 0, minute = 0, second = 0;
-  FILETIME(inputPath, hour, minute, second);
+  readFileTime(inputPath, hour, minute, second);
   std::string inputTimeText = "xx:xx";
-  TIMEFILL(hour, minute, second, inputTimeText);
+  fillTimeTemplate(hour, minute, second, inputTimeText);
 
   LabelTable& labels = run.labels;
   for (int kind = TITLE; kind <= FOOTER; ++kind) {
@@ -95,11 +95,11 @@ void prepareLabels(Run& run) {
         alignment = lines[slot][0];
         text = lines[slot].substr(1);
       }
-      REPLACST(text, "^D", todayText);
-      REPLACST(text, "^T", nowText);
-      REPLACST(text, "^A", inputDateText);
-      REPLACST(text, "^I", inputTimeText);
-      REPLACST(text, "^N", inputName);
+      replaceAll(text, "^D", todayText);
+      replaceAll(text, "^T", nowText);
+      replaceAll(text, "^A", inputDateText);
+      replaceAll(text, "^I", inputTimeText);
+      replaceAll(text, "^N", inputName);
       lines[count - 1] = std::string(1, alignment) + text;
     }
     // Slots past the count are never read again; clear them so no stale
@@ -114,8 +114,8 @@ std::string formatLabelLine(Run& run, std::string_view storedLine, int kind,
   char alignment = storedLine.empty() ? 'L' : storedLine[0];
   std::string text(storedLine.empty() ? std::string_view()
                                       : storedLine.substr(1));
-  REPLACST(text, "^B", INTTEXT(run.counters.pageNumber));
-  REPLACST(text, "^C", "????");
+  replaceAll(text, "^B", std::to_string(run.counters.pageNumber));
+  replaceAll(text, "^C", "????");
 
   // A geometry whose delimiters take more than the page gives a negative
   // width; nothing fits then.

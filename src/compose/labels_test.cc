@@ -211,9 +211,9 @@ TEST(PrepareLabels, InputFileStampFoundWhateverTheCase) {
 
   // The file was written a moment ago: its stamp is now.
   std::string date = "xx/xx/xx";
-  DATEFILL(before.month, before.day, before.year, date, systemClock);
+  fillDateTemplate(before.month, before.day, before.year, date, systemClock);
   std::string time = "xx:xx";
-  TIMEFILL(before.hour, before.minute, 0, time);
+  fillTimeTemplate(before.hour, before.minute, 0, time);
   EXPECT_EQ(title, "C" + date + " " + time);
   std::filesystem::remove_all(dir);
 }

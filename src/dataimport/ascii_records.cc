@@ -150,7 +150,7 @@ void noQuotes(Run& run, std::string_view record, int field) {
 // every failing field of the record is reported before the record is
 // dropped, and under /MISSING the fields after an unclosed quote are read
 // from that quote on.
-bool SPLITREC(Run& run, std::string_view record) {
+bool splitDelimitedRecord(Run& run, std::string_view record) {
   static WorkingText work;
   FieldTable& table = run.fieldTable;
   const bool missing = run.settings.missingFlag == "Y";
@@ -182,7 +182,7 @@ bool SPLITREC(Run& run, std::string_view record) {
           break;
         }
         if (field.typeLetter == 'N' && field.outputLength > 0)
-          FMTFIELD(run, i + 1);
+          formatNumericField(run, i + 1);
         break;
       }
       case 'C': {
@@ -225,7 +225,7 @@ void asciiReader(Run& run, platform::TextReader& input) {
   std::string line;
   while (input.readLine(&line)) {
     ++run.counters.recordsRead;
-    if (SPLITREC(run, line)) FMTREC(run);
+    if (splitDelimitedRecord(run, line)) stageFormattedRecord(run);
   }
 }
 

@@ -12,7 +12,7 @@ namespace folioset {
 // Splits one record into run.fieldTable.values. Returns false when the
 // record had an error and is to be dropped (/SKIP); ends the run on an error
 // under /ABORT.
-bool SPLITREC(Run& run, std::string_view record);
+bool splitDelimitedRecord(Run& run, std::string_view record);
 // The reading loop for /FROM ASCII: every line is a record, split, formatted
 // and staged.
 void asciiReader(Run& run, platform::TextReader& input);

@@ -94,7 +94,7 @@ TEST(SplitRecordTest, Values) {
     t.run.settings.fieldSeparator = c.separator;
     setFlags(t.run, c.flags);
     bool kept = false;
-    ASSERT_EQ(endStatus([&] { kept = SPLITREC(t.run, c.record); }), -1) << c.what;
+    ASSERT_EQ(endStatus([&] { kept = splitDelimitedRecord(t.run, c.record); }), -1) << c.what;
     EXPECT_TRUE(kept) << c.what;
     EXPECT_EQ(t.run.fieldTable.values, c.values) << c.what;
     EXPECT_EQ(t.out, "") << c.what;
@@ -169,7 +169,7 @@ TEST(SplitRecordTest, Errors) {
     setFlags(t.run, c.flags);
     t.run.counters.recordsRead = 7;
     bool kept = !c.kept;
-    EXPECT_EQ(endStatus([&] { kept = SPLITREC(t.run, c.record); }), c.status)
+    EXPECT_EQ(endStatus([&] { kept = splitDelimitedRecord(t.run, c.record); }), c.status)
         << c.what;
     if (c.status == -1) {
       EXPECT_EQ(kept, c.kept) << c.what;
@@ -184,7 +184,7 @@ TEST(SplitRecordTest, ErrorsAreWrittenFromRow15) {
   setFlags(t.run, kSkip);
   t.run.counters.recordsRead = 12;
   t.console.write("Reading input file...");
-  EXPECT_FALSE(SPLITREC(t.run, "5"));
+  EXPECT_FALSE(splitDelimitedRecord(t.run, "5"));
   EXPECT_EQ(t.out,
             "Reading input file...\n"
             "Error: Missing delimiter.  Record:  12, field 2\n"
@@ -195,20 +195,20 @@ TEST(SplitRecordTest, FailedFieldsNeverShowThePreviousRecord) {
   DataRun t;
   t.setFields({C, N, C});
   setFlags(t.run, kMissing);
-  ASSERT_TRUE(SPLITREC(t.run, "\"first\",1,\"x\""));
+  ASSERT_TRUE(splitDelimitedRecord(t.run, "\"first\",1,\"x\""));
   ASSERT_EQ(t.run.fieldTable.values, (Values{"first", "   1.00", "x"}));
   // A short record, and one whose quoted value never closes.
-  ASSERT_TRUE(SPLITREC(t.run, "\"second\""));
+  ASSERT_TRUE(splitDelimitedRecord(t.run, "\"second\""));
   EXPECT_EQ(t.run.fieldTable.values, (Values{"second", "   0.00", ""}));
-  ASSERT_TRUE(SPLITREC(t.run, "\"third"));
+  ASSERT_TRUE(splitDelimitedRecord(t.run, "\"third"));
   EXPECT_EQ(t.run.fieldTable.values, (Values{"", "   0.00", ""}));
   // The unclosed quote consumes nothing: the next fields read on from it.
-  ASSERT_TRUE(SPLITREC(t.run, "\"third,12,y"));
+  ASSERT_TRUE(splitDelimitedRecord(t.run, "\"third,12,y"));
   EXPECT_EQ(t.run.fieldTable.values, (Values{"", "   0.00", "12"}));
 
   setFlags(t.run, kSkip);
-  ASSERT_TRUE(SPLITREC(t.run, "\"fourth\",4,\"y\""));
-  EXPECT_FALSE(SPLITREC(t.run, "\"fifth\""));
+  ASSERT_TRUE(splitDelimitedRecord(t.run, "\"fourth\",4,\"y\""));
+  EXPECT_FALSE(splitDelimitedRecord(t.run, "\"fifth\""));
   EXPECT_EQ(t.run.fieldTable.values, (Values{"fifth", "", ""}));
 }
 
@@ -225,7 +225,7 @@ TEST(SplitRecordTest, LongLinesWithUnbalancedQuotes) {
   t.setFields(fields);
   setFlags(t.run, kMissing);
   t.run.counters.recordsRead = 1;
-  ASSERT_TRUE(SPLITREC(t.run, record));
+  ASSERT_TRUE(splitDelimitedRecord(t.run, record));
   // The quote stays in front of field 2, which takes '"abc'; field 3 opens
   // at a quote that never closes either, and field 4 takes its text.
   EXPECT_EQ(t.out, "Error: No quotes.  Record:  1, field 1\n  Record: " + record +
@@ -240,7 +240,7 @@ TEST(SplitRecordTest, LongLinesWithUnbalancedQuotes) {
   for (int i = 0; i < 5000; ++i) many += i % 2 == 0 ? "\"a\"," : "2,";
   many += std::string(1u << 20, 'z');
   t.out.clear();
-  ASSERT_TRUE(SPLITREC(t.run, many));
+  ASSERT_TRUE(splitDelimitedRecord(t.run, many));
   EXPECT_EQ(t.out, "");
   EXPECT_EQ(t.run.fieldTable.values[4998], "a");
   EXPECT_EQ(t.run.fieldTable.values[4999], "   2.00");
@@ -293,7 +293,7 @@ TEST(AsciiReaderTest, ARealExport) {
   const std::string dir = std::string(FOLIOSET_TESTDATA) + "/ascii/";
   DataRun t;
   t.run.settings.defName = dir + "worldbank.def";
-  ASSERT_EQ(endStatus([&] { READDEF(t.run); }), -1) << t.out;
+  ASSERT_EQ(endStatus([&] { readDefFile(t.run); }), -1) << t.out;
   platform::TextReader input;
   std::string error;
   ASSERT_TRUE(input.open(dir + "worldbank_df.csv", &error)) << error;

@@ -64,7 +64,7 @@ void writeDefFile(Run& run) {
 
 }  // namespace
 
-void DBFHEAD(Run& run) {
+void readDbaseHeader(Run& run) {
   DbfLayout layout;
   std::string refusal;
   {
@@ -100,7 +100,7 @@ void DBFHEAD(Run& run) {
   if (run.settings.useDefFlag != "Y") writeDefFile(run);
 }
 
-void DBFREAD(Run& run) {
+void readDbaseRecords(Run& run) {
   run.counters.recordsRead = 0;
   platform::BinaryFile file;
   openTable(run, file);
@@ -113,7 +113,7 @@ void DBFREAD(Run& run) {
   int64_t fieldBytes = 0;
   for (const FieldDef& field : table.fields)
     if (field.inputLength > 0) fieldBytes += field.inputLength;
-  // The header was checked by DBFHEAD; this guards against a table changed
+  // The header was checked by readDbaseHeader; this guards against a table changed
   // since then, so that no field reaches beyond its record.
   if (layout.recordLength < 1 + fieldBytes)
     stopWithMessage(run, "The table " + run.settings.inputName +
@@ -137,9 +137,9 @@ void DBFREAD(Run& run) {
       const FieldDef& field = table.fields[i];
       if (field.typeLetter != 'N' || field.inputLength <= 0) continue;
       if (table.values[i].empty()) table.values[i] = "0";
-      FMTFIELD(run, i + 1);
+      formatNumericField(run, i + 1);
     }
-    FMTREC(run);
+    stageFormattedRecord(run);
   }
 }
 

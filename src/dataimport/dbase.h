@@ -8,9 +8,9 @@ namespace folioset {
 
 // Reads the header and descriptors into run.fieldTable and writes the .DEF
 // file unless /USEDEF; refuses memo tables and broken headers.
-void DBFHEAD(Run& run);
+void readDbaseHeader(Run& run);
 // Reads, formats and stages every record that is not deleted.
-void DBFREAD(Run& run);
+void readDbaseRecords(Run& run);
 
 }  // namespace folioset
 

@@ -30,7 +30,7 @@ std::string invalid(const std::string& reason) {
 }
 
 std::string fieldLabel(int number, const std::string& name) {
-  return "field " + INTTEXT(number) + " (" + name + ")";
+  return "field " + std::to_string(number) + " (" + name + ")";
 }
 
 }  // namespace
@@ -53,9 +53,9 @@ std::string readDbfLayout(platform::BinaryFile& file, DbfLayout* layout) {
 
   const int headerLength = layout->headerLength;
   if (headerLength < kFixedHeader + 1)
-    return invalid("header length " + INTTEXT(headerLength) + " is below 33");
+    return invalid("header length " + std::to_string(headerLength) + " is below 33");
   if (headerLength > fileSize)
-    return invalid("header length " + INTTEXT(headerLength) +
+    return invalid("header length " + std::to_string(headerLength) +
                    " is beyond the end of the file");
 
   std::string header(static_cast<size_t>(headerLength), '\0');
@@ -86,21 +86,21 @@ std::string readDbfLayout(platform::BinaryFile& file, DbfLayout* layout) {
     if (field.typeLetter == 'N' &&
         !fieldPictureValid(field.length, field.decimals))
       return "Cannot handle numeric " + fieldLabel(number, field.name) +
-             ": " + INTTEXT(field.decimals) + " decimals in length " +
-             INTTEXT(field.length) + " leave no place for the point";
+             ": " + std::to_string(field.decimals) + " decimals in length " +
+             std::to_string(field.length) + " leave no place for the point";
     fieldBytes += field.length;
     layout->fields.push_back(std::move(field));
   }
 
   if (layout->recordLength < 1)
-    return invalid("record length " + INTTEXT(layout->recordLength) +
+    return invalid("record length " + std::to_string(layout->recordLength) +
                    " is below 1");
   if (layout->recordLength < 1 + fieldBytes)
-    return invalid("record length " + INTTEXT(layout->recordLength) +
+    return invalid("record length " + std::to_string(layout->recordLength) +
                    " is too short for its fields (" +
-                   INTTEXT(1 + fieldBytes) + ")");
+                   std::to_string(1 + fieldBytes) + ")");
   if (layout->recordCount < 0)
-    return invalid("record count " + INTTEXT(layout->recordCount) +
+    return invalid("record count " + std::to_string(layout->recordCount) +
                    " is negative");
   return "";
 }

@@ -83,7 +83,7 @@ TEST(DbfHeadTest, DescriptorsBecomeFieldDefinitions) {
   TestRun t;
   useTable(t.run, "T.DBF");
   t.run.settings.useDefFlag = "Y";
-  DBFHEAD(t.run);
+  readDbaseHeader(t.run);
 
   const FieldTable& table = t.run.fieldTable;
   ASSERT_EQ(table.fieldCount(), 8);
@@ -121,7 +121,7 @@ TEST(DbfHeadTest, ReferencesAndTheColumnHeaderUseTheFormattedLayout) {
   TestRun t;
   useTable(t.run, "T.DBF");
   t.run.settings.useDefFlag = "Y";
-  DBFHEAD(t.run);
+  readDbaseHeader(t.run);
 
   const FieldTable& table = t.run.fieldTable;
   EXPECT_EQ(table.fields[0].outputStart, 1);
@@ -144,9 +144,9 @@ TEST(DbfHeadTest, DescriptorsEndAtTheTerminatorOrTheHeaderLength) {
   padded.record({"Smith", "1.5", "19930401"});
   writeFile("T.DBF", padded.bytes());
   createStagingFile(t.run);
-  DBFHEAD(t.run);
+  readDbaseHeader(t.run);
   EXPECT_EQ(t.run.fieldTable.fieldCount(), 3);
-  DBFREAD(t.run);
+  readDbaseRecords(t.run);
   EXPECT_EQ(stagedLines(t.run),
             std::vector<std::string>{padRight("Smith", 20) + "      1.50  19930401"});
 
@@ -159,9 +159,9 @@ TEST(DbfHeadTest, DescriptorsEndAtTheTerminatorOrTheHeaderLength) {
   useTable(u.run, "T.DBF");
   u.run.settings.useDefFlag = "Y";
   createStagingFile(u.run);
-  DBFHEAD(u.run);
+  readDbaseHeader(u.run);
   EXPECT_EQ(u.run.fieldTable.fieldCount(), 3);
-  DBFREAD(u.run);
+  readDbaseRecords(u.run);
   EXPECT_EQ(stagedLines(u.run),
             std::vector<std::string>{padRight("Jones", 20) + "      2.00  19930402"});
 }
@@ -177,7 +177,7 @@ TEST(DbfHeadTest, ManyFieldsHaveNoLimit) {
   TestRun t;
   useTable(t.run, "WIDE.DBF");
   createStagingFile(t.run);
-  DBFHEAD(t.run);
+  readDbaseHeader(t.run);
   ASSERT_EQ(t.run.fieldTable.fieldCount(), 300);
   EXPECT_EQ(t.run.fieldTable.totalOutputWidth, 300 * 3 + 299 * 2);
   std::string def = fileBytes("WIDE.DEF");
@@ -188,7 +188,7 @@ TEST(DbfHeadTest, ManyFieldsHaveNoLimit) {
   // Field 300 starts at 1 + 299 * 5 = 1496 and ends at 1498.
   EXPECT_EQ(lines.back(), "N   3 0   3 " + padRight("F300", 29) + " 1496 1498\r");
 
-  DBFREAD(t.run);
+  readDbaseRecords(t.run);
   std::vector<std::string> staged = stagedLines(t.run);
   ASSERT_EQ(staged.size(), 1u);
   EXPECT_EQ(staged[0].substr(0, 13), "  1    2    3");  // the line is cut to 200
@@ -204,7 +204,7 @@ TEST(DbfDefFileTest, WithoutGapItMatchesTheManPageExample) {
   t.run.settings.gapText = "0";
   t.run.settings.gapWidth = 0;
   t.run.settings.gapString = "";
-  DBFHEAD(t.run);
+  readDbaseHeader(t.run);
   EXPECT_EQ(fileBytes("CUST.DEF"),
             "; CUST.DEF created 04-01-1993\r\n"
             "; Positions in far left are positions on output\r\n"
@@ -227,7 +227,7 @@ TEST(DbfDefFileTest, PositionsCountTheGapsAndWideNumbersOverflow) {
   t.run.settings.gapText = "3";
   t.run.settings.gapWidth = 3;
   t.run.settings.gapString = "   ";
-  DBFHEAD(t.run);
+  readDbaseHeader(t.run);
   EXPECT_EQ(fileBytes("cust.def"),
             "; CUST.DEF created 04-01-1993\r\n"
             "; Positions in far left are positions on output\r\n"
@@ -249,7 +249,7 @@ TEST(DbfDefFileTest, PositionsBeyondTheLargestColumnAreCountedInFull) {
   t.run.settings.gapText = "20";
   t.run.settings.gapWidth = 20;
   t.run.settings.gapString = std::string(20, ' ');
-  DBFHEAD(t.run);
+  readDbaseHeader(t.run);
   std::istringstream def(fileBytes("WIDE.DEF"));
   std::vector<std::string> lines;
   for (std::string line; std::getline(def, line);) lines.push_back(line);
@@ -301,7 +301,7 @@ TEST(DbfDefFileTest, ReplacesAnExistingFileOfAnotherCase) {
   writeFile("SALES.Def", "old contents\r\n");
   TestRun t;
   useTable(t.run, "sales.dbf");
-  DBFHEAD(t.run);
+  readDbaseHeader(t.run);
   EXPECT_EQ(directoryNames(), (std::vector<std::string>{"SALES.Def", "sales.dbf"}));
   EXPECT_EQ(fileBytes("SALES.Def").substr(0, 32), "; SALES.DEF created 04-01-1993\r\n");
 }
@@ -313,7 +313,7 @@ TEST(DbfDefFileTest, UseDefWritesNothingAndKeepsTheLayout) {
   TestRun t;
   useTable(t.run, "CUST.DBF");
   t.run.settings.useDefFlag = "Y";
-  DBFHEAD(t.run);
+  readDbaseHeader(t.run);
   EXPECT_EQ(fileBytes("CUST.DEF"), "keep me\r\n");
   EXPECT_EQ(directoryNames(), (std::vector<std::string>{"CUST.DBF", "CUST.DEF"}));
   EXPECT_EQ(t.run.fieldTable.fieldCount(), 3);
@@ -328,7 +328,7 @@ TEST(DbfDefFileTest, NeverWritesOverTheInputOrTheControlFile) {
     writeFile("t.def", table);
     TestRun t;
     useTable(t.run, "t.def");
-    EXPECT_EQ(endStatus([&] { DBFHEAD(t.run); }), kExitRefused);
+    EXPECT_EQ(endStatus([&] { readDbaseHeader(t.run); }), kExitRefused);
     EXPECT_EQ(firstLine(t.out),
               "The field definition file T.DEF would replace the input file");
     EXPECT_EQ(fileBytes("t.def"), table);
@@ -340,7 +340,7 @@ TEST(DbfDefFileTest, NeverWritesOverTheInputOrTheControlFile) {
     useTable(t.run, "c.dbf");
     t.run.settings.defName = "OPTS.TXT";
     t.run.settings.controlFileName = "OPTS.TXT";
-    EXPECT_EQ(endStatus([&] { DBFHEAD(t.run); }), kExitRefused);
+    EXPECT_EQ(endStatus([&] { readDbaseHeader(t.run); }), kExitRefused);
     EXPECT_EQ(firstLine(t.out),
               "The field definition file OPTS.TXT would replace the control file");
     EXPECT_EQ(fileBytes("opts.txt"), "/COLUMNS=1\r\n");
@@ -353,7 +353,7 @@ TEST(DbfDefFileTest, AFileThatCannotBeWrittenStopsTheRunNamingIt) {
   TestRun t;
   useTable(t.run, "CUST.DBF");
   t.run.settings.defName = "nodir/CUST.DEF";
-  EXPECT_EQ(endStatus([&] { DBFHEAD(t.run); }), kExitRefused);
+  EXPECT_EQ(endStatus([&] { readDbaseHeader(t.run); }), kExitRefused);
   EXPECT_EQ(firstLine(t.out).rfind(
                 "Could not write the field definition file nodir/CUST.DEF: ", 0),
             0u)
@@ -415,7 +415,7 @@ TEST(DbfHeadTest, BrokenAndMemoTablesAreRefusedBeforeAnythingIsWritten) {
     writeFile("T.DBF", c.bytes);
     TestRun t;
     useTable(t.run, "T.DBF");
-    EXPECT_EQ(endStatus([&] { DBFHEAD(t.run); }), kExitRefused);
+    EXPECT_EQ(endStatus([&] { readDbaseHeader(t.run); }), kExitRefused);
     EXPECT_EQ(firstLine(t.out), c.line);
     EXPECT_GT(t.out.size(), firstLine(t.out).size() + 200) << "help text follows";
     EXPECT_EQ(directoryNames(), std::vector<std::string>{"T.DBF"});
@@ -450,7 +450,7 @@ TEST(DbfHeadTest, MemoFieldIsRefusedAfterTheDefLinesOfTheFieldsBeforeIt) {
     TestRun t;
     useTable(t.run, "CUST.DBF");
     if (c.useDef) t.run.settings.useDefFlag = "Y";
-    EXPECT_EQ(endStatus([&] { DBFHEAD(t.run); }), kExitRefused);
+    EXPECT_EQ(endStatus([&] { readDbaseHeader(t.run); }), kExitRefused);
     EXPECT_EQ(firstLine(t.out), "Cannot handle DBF files with memo fields");
     EXPECT_GT(t.out.size(), firstLine(t.out).size() + 200) << "help text follows";
     if (c.def == nullptr) {
@@ -470,7 +470,7 @@ TEST(DbfReadTest, FieldOfLengthZeroIsNeitherReadNorShown) {
   writeFile("T.DBF", b.bytes());
   TestRun t;
   useTable(t.run, "T.DBF");
-  DBFHEAD(t.run);
+  readDbaseHeader(t.run);
   EXPECT_EQ(fileBytes("T.DEF"),
             "; T.DEF created 04-01-1993\r\n"
             "; Positions in far left are positions on output\r\n"
@@ -479,7 +479,7 @@ TEST(DbfReadTest, FieldOfLengthZeroIsNeitherReadNorShown) {
             "N   5 1   5 " + padRight("AMT", 29) + "    7   11\r\n");
   EXPECT_EQ(t.run.fieldTable.totalOutputWidth, 11);
   createStagingFile(t.run);
-  DBFREAD(t.run);
+  readDbaseRecords(t.run);
   EXPECT_EQ(stagedLines(t.run), std::vector<std::string>{"ab      2.5"});
 }
 
@@ -491,7 +491,7 @@ TEST(DbfHeadTest, WideNumericFieldWithoutDecimalsIsAccepted) {
   TestRun t;
   useTable(t.run, "T.DBF");
   t.run.settings.useDefFlag = "Y";
-  DBFHEAD(t.run);
+  readDbaseHeader(t.run);
   EXPECT_EQ(t.run.fieldTable.fields[0].picture, std::string(21, '#'));
   EXPECT_EQ(t.run.fieldTable.fields[1].picture, ".##");
 }
@@ -516,8 +516,8 @@ TEST(DbfReadTest, RecordsAreTrimmedFormattedAndDeletedOnesSkipped) {
   useTable(t.run, "T.DBF");
   t.run.settings.useDefFlag = "Y";
   createStagingFile(t.run);
-  DBFHEAD(t.run);
-  DBFREAD(t.run);
+  readDbaseHeader(t.run);
+  readDbaseRecords(t.run);
 
   EXPECT_EQ(t.run.counters.recordsRead, 4);
   // The field of another letter keeps only its gap.
@@ -580,8 +580,8 @@ TEST(DbfReadTest, ReadsOnlyTheRecordsThatAreWhollyInTheFile) {
     useTable(t.run, "T.DBF");
     t.run.settings.useDefFlag = "Y";
     createStagingFile(t.run);
-    DBFHEAD(t.run);
-    DBFREAD(t.run);
+    readDbaseHeader(t.run);
+    readDbaseRecords(t.run);
     EXPECT_EQ(t.run.counters.recordsRead, c.lines);
     EXPECT_EQ(static_cast<int64_t>(stagedLines(t.run).size()), c.lines);
   }
@@ -597,8 +597,8 @@ TEST(DbfReadTest, EscStopsTheReadingAfterTheRecordsStagedSoFar) {
   useTable(t.run, "T.DBF");
   t.run.settings.useDefFlag = "Y";
   createStagingFile(t.run);
-  DBFHEAD(t.run);
-  EXPECT_EQ(endStatus([&] { DBFREAD(t.run); }), kExitEscape);
+  readDbaseHeader(t.run);
+  EXPECT_EQ(endStatus([&] { readDbaseRecords(t.run); }), kExitEscape);
   EXPECT_EQ(t.out, "Escape pressed.  Aborting...\n");
   EXPECT_EQ(t.run.counters.recordsRead, 2);
   EXPECT_EQ(stagedLines(t.run).size(), 1u);
@@ -614,8 +614,8 @@ TEST(DbfReadTest, LinesWiderThanTheColumnAreCounted) {
   t.run.settings.useDefFlag = "Y";
   t.run.geometry.columnWidth = 39;
   createStagingFile(t.run);
-  DBFHEAD(t.run);
-  DBFREAD(t.run);
+  readDbaseHeader(t.run);
+  readDbaseRecords(t.run);
   EXPECT_EQ(t.run.counters.linesTruncated, 1);
   EXPECT_EQ(stagedLines(t.run)[0], padRight("one", 20) + "      1.00  19930101");
 }
@@ -665,7 +665,7 @@ TEST_P(RealTableTest, FieldsAndValuesAgreeWithAnotherReader) {
   TestRun t;
   useTable(t.run, table.string());
   t.run.settings.useDefFlag = "Y";
-  DBFHEAD(t.run);
+  readDbaseHeader(t.run);
   const FieldTable& fieldTable = t.run.fieldTable;
   ASSERT_EQ(fieldTable.fieldCount(), static_cast<int>(want.fields.size()));
   for (int i = 0; i < fieldTable.fieldCount(); ++i) {
@@ -697,7 +697,7 @@ TEST_P(RealTableTest, FieldsAndValuesAgreeWithAnotherReader) {
   // The staged lines, cut at the field positions, give the reader's values
   // back: texts as they are, numbers to the places their picture shows.
   createStagingFile(t.run);
-  DBFREAD(t.run);
+  readDbaseRecords(t.run);
   std::vector<std::string> lines = stagedLines(t.run);
   ASSERT_EQ(lines.size(), want.records.size());
   int checked = 0;
@@ -773,8 +773,8 @@ TEST(DbfDamageTest, MutatedTablesAreRefusedOrReadSafely) {
     t.run.settings.useDefFlag = round % 2 ? "Y" : "N";
     createStagingFile(t.run);
     int status = endStatus([&] {
-      DBFHEAD(t.run);
-      DBFREAD(t.run);
+      readDbaseHeader(t.run);
+      readDbaseRecords(t.run);
     });
     if (status == -1) {
       ++read;

@@ -83,7 +83,7 @@ struct DefReader {
     field.fieldName = words.at(0);
     FieldTable& table = run.fieldTable;
     if (field.fieldName.empty())
-      field.fieldName = "FIELD_" + INTTEXT(table.fieldCount() + 1);
+      field.fieldName = "FIELD_" + std::to_string(table.fieldCount() + 1);
     table.totalInputWidth += field.inputLength;
     if (letter == 'N') {
       if (fieldPictureValid(field.outputLength, field.decimals)) {
@@ -134,7 +134,7 @@ void appendBlanksCapped(std::string& out, int64_t count) {
 
 }  // namespace
 
-void READDEF(Run& run) {
+void readDefFile(Run& run) {
   FieldTable& table = run.fieldTable;
   table = FieldTable();
   table.ignoreValue = "\"_";

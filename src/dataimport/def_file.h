@@ -8,7 +8,7 @@ namespace folioset {
 
 // Reads settings.defName into run.fieldTable; ends the run with the messages
 // and the explanation block when the file has errors.
-void READDEF(Run& run);
+void readDefFile(Run& run);
 // Lays out the name line and outputStart of every field, makes the automatic
 // column header when the user set none, and resolves field references.
 // Shared by .DEF files and dBASE III tables.

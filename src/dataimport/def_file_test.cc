@@ -44,7 +44,7 @@ struct DefRun : DataRun {
     run.settings.defName = "TEST.DEF";
   }
   int read() {
-    return endStatus([this] { READDEF(run); });
+    return endStatus([this] { readDefFile(run); });
   }
 };
 
@@ -54,7 +54,7 @@ TEST(ReadDefTest, TheCustomerListExample) {
                                    "C 20 0 20 Customer name",
                                    "N 8 2 10 Balance", "D 8 . 8"}));
   t.run.settings.defName = "CUST.DEF";  // found whatever its case on disk
-  ASSERT_EQ(endStatus([&] { READDEF(t.run); }), -1) << t.out;
+  ASSERT_EQ(endStatus([&] { readDefFile(t.run); }), -1) << t.out;
   EXPECT_EQ(t.out, "");
 
   const FieldTable& table = t.run.fieldTable;

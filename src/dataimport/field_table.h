@@ -40,7 +40,7 @@ inline int shownWidth(const FieldDef& field) {
 struct FieldTable {
   std::vector<FieldDef> fields;
   std::vector<std::string> values;
-  // FMTFIELD's parse of each field's picture, so no value parses it again.
+  // formatNumericField's parse of each field's picture, so no value parses it again.
   std::vector<NumericPicture> parsedPictures;
   int64_t totalInputWidth = 0;
   int64_t totalOutputWidth = 0;

@@ -48,7 +48,7 @@ class LineBuilder {
 
 }  // namespace
 
-void FMTFIELD(Run& run, int i) {
+void formatNumericField(Run& run, int i) {
   FieldTable& table = run.fieldTable;
   if (i < 1 || i > table.fieldCount()) return;
   if (table.values.size() < table.fields.size())
@@ -62,10 +62,10 @@ void FMTFIELD(Run& run, int i) {
   // The picture may have been set anew since it was parsed.
   if (picture.text() != field.picture) picture = NumericPicture(field.picture);
   std::string& value = table.values[i - 1];
-  numformText(picture, value, value);
+  formatTextWithPicture(picture, value, value);
 }
 
-void FMTREC(Run& run) {
+void stageFormattedRecord(Run& run) {
   if (run.stageBuffer.size() != static_cast<size_t>(kRecordLength))
     run.stageBuffer.assign(kRecordLength, ' ');
   LineBuilder line(&run.stageBuffer[0]);

@@ -7,10 +7,10 @@
 namespace folioset {
 
 // Replaces the value of field i (1-based) by its picture's text.
-void FMTFIELD(Run& run, int i);
+void formatNumericField(Run& run, int i);
 // Lays out the shown fields with the gap, counts a line wider than the
 // column, and stages it.
-void FMTREC(Run& run);
+void stageFormattedRecord(Run& run);
 
 }  // namespace folioset
 

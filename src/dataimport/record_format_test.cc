@@ -40,7 +40,7 @@ TEST(FormatFieldTest, ValueTextThroughTheFieldPicture) {
   t.setFields({field('N', 8, 8, 2)});
   for (const Case& c : cases) {
     t.run.fieldTable.values[0] = c.text;
-    FMTFIELD(t.run, 1);
+    formatNumericField(t.run, 1);
     EXPECT_EQ(t.run.fieldTable.values[0], c.shown) << "text '" << c.text << "'";
   }
 }
@@ -50,7 +50,7 @@ TEST(FormatFieldTest, NumbersBeyondTheRealRangeAreMarkedAsOverflow) {
   t.setFields({field('N', 8, 8, 2)});
   for (const char* text : {"1e400", "-1e400"}) {
     t.run.fieldTable.values[0] = text;
-    FMTFIELD(t.run, 1);
+    formatNumericField(t.run, 1);
     const std::string& shown = t.run.fieldTable.values[0];
     ASSERT_FALSE(shown.empty()) << text;
     EXPECT_EQ(shown[0], '%') << text << " gave '" << shown << "'";
@@ -70,14 +70,14 @@ TEST(FormatFieldTest, PictureSetAnewIsTheOneUsed) {
   for (const auto& [picture, shown] : shownWith) {
     t.run.fieldTable.fields[0].picture = picture;
     t.run.fieldTable.values[0] = "12.3456";
-    FMTFIELD(t.run, 1);
+    formatNumericField(t.run, 1);
     EXPECT_EQ(t.run.fieldTable.values[0], shown) << picture;
   }
   // A new table with more fields than were parsed.
   t.setFields({field('N', 6, 6, 1), field('N', 9, 9, 3)});
   t.run.fieldTable.values = {"12.3456", "12.3456"};
-  FMTFIELD(t.run, 1);
-  FMTFIELD(t.run, 2);
+  formatNumericField(t.run, 1);
+  formatNumericField(t.run, 2);
   EXPECT_EQ(t.run.fieldTable.values[0], "  12.3");
   EXPECT_EQ(t.run.fieldTable.values[1], "   12.346");
 }
@@ -87,7 +87,7 @@ TEST(FormatFieldTest, FieldWithoutPictureKeepsItsText) {
   DataRun t;
   t.setFields({field('N', 0, 0)});
   t.run.fieldTable.values[0] = "12";
-  FMTFIELD(t.run, 1);
+  formatNumericField(t.run, 1);
   EXPECT_EQ(t.run.fieldTable.values[0], "12");
 }
 
@@ -139,7 +139,7 @@ TEST(FormatRecordTest, LaysOutTheShownFieldsWithTheGap) {
     DataRun t;
     t.setFields(c.fields);
     t.run.fieldTable.values = c.values;
-    FMTREC(t.run);
+    stageFormattedRecord(t.run);
     std::string expected = c.line;
     // A '|' marks where trailing blanks end, which the staged record
     // cannot tell from its own padding.
@@ -159,10 +159,10 @@ TEST(FormatRecordTest, TruncationIsCountedAgainstTheColumnWidth) {
   t.setFields({field('C', 5, 5), field('C', 5, 5)});  // 12 characters
   t.run.fieldTable.values = {"a", "b"};
   t.run.geometry.columnWidth = 12;
-  FMTREC(t.run);
+  stageFormattedRecord(t.run);
   EXPECT_EQ(t.run.counters.linesTruncated, 0);
   t.run.geometry.columnWidth = 11;
-  FMTREC(t.run);
+  stageFormattedRecord(t.run);
   EXPECT_EQ(t.run.counters.linesTruncated, 1);
   EXPECT_EQ(t.staged(), (std::vector<std::string>{"a      b", "a      b"}));
 }
@@ -172,7 +172,7 @@ TEST(FormatRecordTest, LongLineIsStagedAsItsFirst200Characters) {
   t.setFields({field('C', 150, 150), field('C', 100, 100)});
   t.run.fieldTable.values = {std::string(150, 'a'), std::string(100, 'b')};
   t.run.geometry.columnWidth = 38;
-  FMTREC(t.run);
+  stageFormattedRecord(t.run);
   EXPECT_EQ(t.run.counters.linesTruncated, 1);
   const std::vector<std::string> staged = t.staged();
   ASSERT_EQ(staged.size(), 1u);

@@ -101,7 +101,7 @@ void readingPhase(Run& run, platform::TextReader& input) {
       asciiReader(run, input);
       run.counters.longestLine = run.fieldTable.totalOutputWidth;
     } else if (s.fromKind == "D") {
-      DBFREAD(run);
+      readDbaseRecords(run);
       run.counters.longestLine = run.fieldTable.totalOutputWidth;
     } else {
       truncationReader(run, input);

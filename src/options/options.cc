@@ -7,6 +7,7 @@
 #include "dataimport/dbase_def_file.h"
 #include "options/help.h"
 #include "options/tokenizer.h"
+#include "platform/files.h"
 #include "platform/text_reader.h"
 #include "util/text_helpers.h"
 
@@ -32,7 +33,7 @@ enum class PassEnd { kDone, kControlFile };
 std::string readControlFile(Run& run, const std::string& name) {
   platform::TextReader reader;
   std::string error;
-  if (!FEXISTS(name) || !reader.open(name, &error))
+  if (!platform::isReadableFile(name) || !reader.open(name, &error))
     refuseWithHelp(run, "Could not find control file " + name);
   std::string collected;
   std::string line;

@@ -8,6 +8,7 @@
 #include "options/help.h"
 #include "options/options.h"
 #include "options/output_policy.h"
+#include "platform/files.h"
 #include "staging/column_ranges.h"
 #include "util/text_helpers.h"
 #include "util/text_value.h"
@@ -64,13 +65,13 @@ void validateSettings(Run& run) {
 
   if (s.inputName.empty()) refuseWithHelp(run, "Input file name is required.");
   console.writeLine(padLabel("Input file name:") + s.inputName);
-  if (!FEXISTS(inputPath)) refuseWithHelp(run, "Could not find " + s.inputName);
+  if (!platform::isReadableFile(inputPath)) refuseWithHelp(run, "Could not find " + s.inputName);
   recogniseDbase(s);
   if (s.outputName.empty()) refuseWithHelp(run, "Output file name is required.");
   console.writeLine(padLabel("Output file name:") + s.outputName);
   outputFilePolicy(run);
   applyDefaultDefName(s);
-  if (s.fromKind == "A" && !FEXISTS(s.defName))
+  if (s.fromKind == "A" && !platform::isReadableFile(s.defName))
     refuseWithHelp(run, "Could not find the field definition file " + s.defName);
   if (s.fromKind == "A" || s.fromKind == "D") s.wrapMode = "N";
 
@@ -99,10 +100,10 @@ void validateSettings(Run& run) {
 
   parseColumnSpecs(run);
   if (s.fromKind == "A") {
-    READDEF(run);
+    readDefFile(run);
     printConversionReport(run);
   } else if (s.fromKind == "D") {
-    DBFHEAD(run);
+    readDbaseHeader(run);
   }
   printSettingsReport(run);
   s.setupString = decodePrinterCodes(s.setupString);

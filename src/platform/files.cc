@@ -74,7 +74,8 @@ std::string findPath(const std::string& name) {
 }
 
 bool isReadableFile(const std::string& name) {
-  std::string path = findPath(name);
+  // The system sees a name up to its first NUL.
+  std::string path = findPath(name.substr(0, name.find('\0')));
   if (path.empty()) return false;
   struct stat st;
   if (stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;

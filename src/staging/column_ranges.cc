@@ -14,7 +14,7 @@ constexpr int kLargestNumber = 32767;
 [[noreturn]] void rangeListError(Run& run, char ch, size_t position,
                                  const std::string& list) {
   platform::Console& console = run.console;
-  // Three digits, "%" and all the digits when wider. Not NUMFORM("###"):
+  // Three digits, "%" and all the digits when wider. Not formatWithPicture("###"):
   // from eight digits on it turns to an exponent, and a control file can
   // hold a list that long.
   std::string where = std::to_string(position);
@@ -126,7 +126,7 @@ void resolveVariableSpecs(Run& run) {
       if (entry.begin >= 0) continue;
       const int n = -entry.begin;
       if (n > table.fieldCount()) {
-        run.console.writeLine("Variable " + INTTEXT(n) +
+        run.console.writeLine("Variable " + std::to_string(n) +
                               " of /BREAK, /SUM, or /PRINT specification is "
                               "not defined");
         endRun(kExitRefused);

@@ -121,7 +121,7 @@ std::string formatSum(std::string_view picture, double value) {
   // Sums beyond the double range carry no digits worth showing.
   if (std::isnan(value)) return "%";
   if (std::isinf(value)) return value < 0 ? "%-" : "%";
-  if (!picture.empty()) return NUMFORM(picture, value);
+  if (!picture.empty()) return formatWithPicture(picture, value);
   return plainNumberText(value);
 }
 

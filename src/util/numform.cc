@@ -613,23 +613,23 @@ void numformTextWith(std::string_view picture, const Field& f,
 NumericPicture::NumericPicture(std::string_view picture)
     : text_(picture), first_(nextField(picture, 0)) {}
 
-void NUMFORM(std::string_view picture, double value, std::string& result) {
+void formatWithPicture(std::string_view picture, double value, std::string& result) {
   numformWith(picture, nextField(picture, 0), value, result);
 }
 
-void numformText(std::string_view picture, std::string_view text,
+void formatTextWithPicture(std::string_view picture, std::string_view text,
                  std::string& result) {
   numformTextWith(picture, nextField(picture, 0), text, result);
 }
 
-void numformText(const NumericPicture& picture, std::string_view text,
+void formatTextWithPicture(const NumericPicture& picture, std::string_view text,
                  std::string& result) {
   numformTextWith(picture.text_, picture.first_, text, result);
 }
 
-std::string NUMFORM(std::string_view picture, double value) {
+std::string formatWithPicture(std::string_view picture, double value) {
   std::string result;
-  NUMFORM(picture, value, result);
+  formatWithPicture(picture, value, result);
   return result;
 }
 

@@ -40,7 +40,7 @@ class NumericPicture {
   const std::string& text() const { return text_; }
 
  private:
-  friend void numformText(const NumericPicture& picture, std::string_view text,
+  friend void formatTextWithPicture(const NumericPicture& picture, std::string_view text,
                           std::string& result);
   std::string text_;
   numform_internal::Field first_;
@@ -48,15 +48,15 @@ class NumericPicture {
 
 // Formats `value` with `picture` (which must hold a numeric field) into
 // `result`, reusing its storage.
-void NUMFORM(std::string_view picture, double value, std::string& result);
-std::string NUMFORM(std::string_view picture, double value);
-// NUMFORM(picture, textValue(text), result); `text` may be `result` itself.
+void formatWithPicture(std::string_view picture, double value, std::string& result);
+std::string formatWithPicture(std::string_view picture, double value);
+// formatWithPicture(picture, textValue(text), result); `text` may be `result` itself.
 // A short plain decimal is laid out from its own digits where they are sure
 // to give the same result, without the detour through a double.
-void numformText(std::string_view picture, std::string_view text,
+void formatTextWithPicture(std::string_view picture, std::string_view text,
                  std::string& result);
 // The same with the picture parsed beforehand, for a picture used per value.
-void numformText(const NumericPicture& picture, std::string_view text,
+void formatTextWithPicture(const NumericPicture& picture, std::string_view text,
                  std::string& result);
 
 // One item printed through a picture.

@@ -25,7 +25,7 @@ struct Case {
 
 void expectForms(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
-    EXPECT_EQ(NUMFORM(c.picture, c.value), c.expected)
+    EXPECT_EQ(formatWithPicture(c.picture, c.value), c.expected)
         << "'" << c.picture << "' with " << c.value;
   }
 }
@@ -85,7 +85,7 @@ TEST(Numform, SixteenDigitsThenHalfUp) {
   });
 }
 
-// The 16 digits NUMFORM works from, rounded half up from the value's exact
+// The 16 digits formatWithPicture works from, rounded half up from the value's exact
 // expansion, as text and the number of digits before the point.
 std::pair<std::string, int> exactSixteen(double value) {
   static char buffer[1024];
@@ -139,7 +139,7 @@ TEST(Numform, SixteenDigitsOfTheExactValue) {
   }
   for (double v : values) {
     for (double value : {v, -v}) {
-      const std::string text = NUMFORM(picture, value);
+      const std::string text = formatWithPicture(picture, value);
       ASSERT_NE(text[0], '%') << value;
       ASSERT_EQ(shownDigits(text), exactSixteen(value)) << text;
       ASSERT_EQ(text.find('-') != std::string::npos, value < 0) << text;
@@ -187,15 +187,15 @@ TEST(Numform, TextGivesWhatItsValueGives) {
   std::string fromParsed;
   for (size_t i = 0; i < texts.size(); ++i) {
     const std::string& picture = pictures[i % pictures.size()];
-    numformText(picture, texts[i], result);
-    ASSERT_EQ(result, NUMFORM(picture, textValue(texts[i])))
+    formatTextWithPicture(picture, texts[i], result);
+    ASSERT_EQ(result, formatWithPicture(picture, textValue(texts[i])))
         << "'" << picture << "' with '" << texts[i] << "'";
-    numformText(parsed[i % parsed.size()], texts[i], fromParsed);
+    formatTextWithPicture(parsed[i % parsed.size()], texts[i], fromParsed);
     ASSERT_EQ(fromParsed, result) << "'" << picture << "' parsed beforehand";
   }
   // The text may be the result itself.
   std::string value = "  1234.5";
-  numformText("#####.##", value, value);
+  formatTextWithPicture("#####.##", value, value);
   EXPECT_EQ(value, " 1234.50");
 }
 
@@ -268,9 +268,9 @@ TEST(Numform, ReusesTheResultStorage) {
   std::string result;
   result.reserve(64);
   const char* storage = result.data();
-  NUMFORM("#####.##", 1234.5, result);
+  formatWithPicture("#####.##", 1234.5, result);
   EXPECT_EQ(result, " 1234.50");
-  NUMFORM("###.##", -123456789, result);
+  formatWithPicture("###.##", -123456789, result);
   EXPECT_EQ(result, "%-12.35D+07");
   EXPECT_EQ(result.data(), storage);
 }
@@ -285,7 +285,7 @@ TEST(Numform, FittingResultsReadBack) {
   for (int i = 0; i < 20000; ++i) {
     double value = std::pow(10.0, exponent(random));
     if (random() & 1) value = -value;
-    const std::string text = NUMFORM(picture, value);
+    const std::string text = formatWithPicture(picture, value);
     if (text[0] == '%') continue;
     ++fitted;
     ASSERT_EQ(text.size(), picture.size()) << value;
@@ -354,7 +354,7 @@ TEST(PrintWithPicture, ItemsOfTheOtherKind) {
   EXPECT_EQ(printWithPicture("###.##", {std::string("12.5")}), " 12.50");
   EXPECT_EQ(printWithPicture("&", {int64_t{-5}}), "-5");
   EXPECT_EQ(printWithPicture("&", {2.5}), " 2.5");
-  EXPECT_EQ(NUMFORM("!", 7.0), " ");
+  EXPECT_EQ(formatWithPicture("!", 7.0), " ");
 }
 
 TEST(PlainNumberText, ShortestDigitsWithSignPosition) {
@@ -395,8 +395,8 @@ TEST(FieldPicture, BuiltFromWidthAndDecimals) {
 }
 
 TEST(FieldPicture, WideFieldFormatsSoundly) {
-  EXPECT_EQ(NUMFORM(fieldPicture(22, 1), 5), std::string(19, ' ') + "5.");
-  EXPECT_EQ(NUMFORM(fieldPicture(3, 2), 0), ".00");
+  EXPECT_EQ(formatWithPicture(fieldPicture(22, 1), 5), std::string(19, ' ') + "5.");
+  EXPECT_EQ(formatWithPicture(fieldPicture(3, 2), 0), ".00");
 }
 
 }  // namespace

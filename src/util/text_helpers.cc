@@ -14,7 +14,7 @@ namespace {
 // Two characters for a number in a date or time template: the last two of
 // "0" followed by its digits, so 7 gives "07", 1993 "93" and -1 "-1".
 void twoDigits(int64_t value, char out[2]) {
-  const std::string digits = "0" + INTTEXT(value);
+  const std::string digits = "0" + std::to_string(value);
   out[0] = digits[digits.size() - 2];
   out[1] = digits[digits.size() - 1];
 }
@@ -26,16 +26,9 @@ void writeInto(std::string& templ, size_t at, const char* piece, size_t n) {
   }
 }
 
-// A name is used up to its first NUL.
-std::string nameUpToNul(const std::string& name) {
-  const size_t nul = name.find('\0');
-  return nul == std::string::npos ? name : name.substr(0, nul);
-}
-
 bool readStamp(const std::string& name, platform::LocalTime* stamp) {
-  const std::string used = nameUpToNul(name);
-  if (used.empty() || !platform::isReadableFile(used)) return false;
-  return platform::lastWriteTime(used, stamp);
+  if (!platform::isReadableFile(name)) return false;
+  return platform::lastWriteTime(name.substr(0, name.find('\0')), stamp);
 }
 
 constexpr std::array<unsigned char, 256> makeUpperTable() {
@@ -59,7 +52,7 @@ constexpr std::array<unsigned char, 256> kUpper = makeUpperTable();
 
 }  // namespace
 
-void REPLACST(std::string& text, std::string_view search,
+void replaceAll(std::string& text, std::string_view search,
               std::string_view replacement, bool* replacedAny,
               bool* searchEmpty) {
   if (replacedAny) *replacedAny = false;
@@ -77,35 +70,7 @@ void REPLACST(std::string& text, std::string_view search,
   if (replacedAny) *replacedAny = true;
 }
 
-int RINSTR(std::string_view text, std::string_view search) {
-  if (text.empty()) return 0;
-  if (search.empty()) return static_cast<int>(text.size()) + 1;
-  const size_t found = text.rfind(search);
-  return found == std::string_view::npos ? 0 : static_cast<int>(found) + 1;
-}
-
-std::string INTTEXT(int64_t n) { return std::to_string(n); }
-
-void INSBLANK(std::string& text, int position) {
-  if (position < 1 || static_cast<size_t>(position) > text.size()) return;
-  const size_t at = static_cast<size_t>(position) - 1;
-  for (size_t i = text.size() - 1; i > at; --i) text[i] = text[i - 1];
-  text[at] = ' ';
-}
-
-void STRREV(std::string& text) {
-  size_t i = 0;
-  size_t j = text.size();
-  while (j > i + 1) {
-    --j;
-    const char c = text[i];
-    text[i] = text[j];
-    text[j] = c;
-    ++i;
-  }
-}
-
-void DATEFILL(int month, int day, int year, std::string& templ,
+void fillDateTemplate(int month, int day, int year, std::string& templ,
               const platform::Clock& clock) {
   if (templ.size() < 8) return;
   const char separator = templ[2];
@@ -140,7 +105,7 @@ void DATEFILL(int month, int day, int year, std::string& templ,
   }
 }
 
-void TIMEFILL(int hour, int minute, int second, std::string& templ) {
+void fillTimeTemplate(int hour, int minute, int second, std::string& templ) {
   char piece[8];
   twoDigits(hour, piece);
   piece[2] = ':';
@@ -150,13 +115,7 @@ void TIMEFILL(int hour, int minute, int second, std::string& templ) {
   writeInto(templ, 0, piece, 8);
 }
 
-bool FEXISTS(const std::string& name) {
-  const std::string used = nameUpToNul(name);
-  if (used.empty()) return false;
-  return platform::isReadableFile(used);
-}
-
-void FILEDATE(const std::string& name, int& month, int& day, int& year) {
+void readFileDate(const std::string& name, int& month, int& day, int& year) {
   platform::LocalTime stamp;
   if (!readStamp(name, &stamp)) {
     month = -1;
@@ -167,7 +126,7 @@ void FILEDATE(const std::string& name, int& month, int& day, int& year) {
   year = stamp.year;
 }
 
-void FILETIME(const std::string& name, int& hour, int& minute, int& second) {
+void readFileTime(const std::string& name, int& hour, int& minute, int& second) {
   platform::LocalTime stamp;
   if (!readStamp(name, &stamp)) {
     hour = -1;
@@ -213,8 +172,8 @@ std::string_view withoutTrailingBlanks(std::string_view text) {
 }
 
 std::string numberText(int64_t n) {
-  if (n < 0) return INTTEXT(n);
-  return " " + INTTEXT(n);
+  if (n < 0) return std::to_string(n);
+  return " " + std::to_string(n);
 }
 
 std::string numberItem(int64_t n) { return numberText(n) + " "; }

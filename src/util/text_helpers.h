@@ -13,26 +13,17 @@ namespace folioset {
 
 // Replaces every occurrence of `search`, left to right, never looking inside
 // an inserted replacement.
-void REPLACST(std::string& text, std::string_view search,
+void replaceAll(std::string& text, std::string_view search,
               std::string_view replacement, bool* replacedAny = nullptr,
               bool* searchEmpty = nullptr);
-// Start of the last occurrence of `search`, 0 when none.
-int RINSTR(std::string_view text, std::string_view search);
-// The digits of n, "-" in front when negative, no blanks.
-std::string INTTEXT(int64_t n);
-// Opens a blank at `position` keeping the length.
-void INSBLANK(std::string& text, int position);
-void STRREV(std::string& text);
 // Date and time into a fixed template; month 0 means today (from `clock`).
-void DATEFILL(int month, int day, int year, std::string& templ,
+void fillDateTemplate(int month, int day, int year, std::string& templ,
               const platform::Clock& clock);
-void TIMEFILL(int hour, int minute, int second, std::string& templ);
-// True when a file of that name can be opened for reading.
-bool FEXISTS(const std::string& name);
+void fillTimeTemplate(int hour, int minute, int second, std::string& templ);
 // Last-write date; month -1 when the file cannot be opened.
-void FILEDATE(const std::string& name, int& month, int& day, int& year);
+void readFileDate(const std::string& name, int& month, int& day, int& year);
 // Last-write time (even seconds); hour -1 when the file cannot be opened.
-void FILETIME(const std::string& name, int& hour, int& minute, int& second);
+void readFileTime(const std::string& name, int& hour, int& minute, int& second);
 
 // Upper-casing by the code page 850 table (a-z and accented small letters).
 char upperChar(char c);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/files.h"
 
 namespace folioset {
 namespace {
@@ -39,7 +40,7 @@ TEST(Replacst, ReplacesEveryOccurrenceLeftToRight) {
     std::string text = c.text;
     bool replaced = !c.replacedAny;
     bool empty = true;
-    REPLACST(text, c.search, c.replacement, &replaced, &empty);
+    replaceAll(text, c.search, c.replacement, &replaced, &empty);
     EXPECT_EQ(text, c.expected) << c.text << " / " << c.search;
     EXPECT_EQ(replaced, c.replacedAny) << c.text << " / " << c.search;
     EXPECT_FALSE(empty);
@@ -50,33 +51,16 @@ TEST(Replacst, EmptySearchLeavesTextAndSaysSo) {
   std::string text = "abc";
   bool replaced = true;
   bool empty = false;
-  REPLACST(text, "", "x", &replaced, &empty);
+  replaceAll(text, "", "x", &replaced, &empty);
   EXPECT_EQ(text, "abc");
   EXPECT_TRUE(empty);
   EXPECT_FALSE(replaced);
   // The flags are optional.
-  REPLACST(text, "b", "B");
+  replaceAll(text, "b", "B");
   EXPECT_EQ(text, "aBc");
 }
 
-TEST(Rinstr, FindsTheLastOccurrence) {
-  struct Case {
-    const char* text;
-    const char* search;
-    int expected;
-  };
-  const Case cases[] = {
-      {"C:\\DATA\\IN.TXT", "\\", 8}, {"abc", "x", 0}, {"ab", "abc", 0},
-      {"abc", "", 4},                {"", "", 0},     {"", "a", 0},
-      {"aaa", "aa", 2},              {"abab", "ab", 3}, {"/tmp/a/b", "/", 7},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(RINSTR(c.text, c.search), c.expected)
-        << "'" << c.text << "' for '" << c.search << "'";
-  }
-}
-
-TEST(NumberForms, IntTextNumberTextAndItem) {
+TEST(NumberForms, NumberTextAndItem) {
   struct Case {
     int64_t n;
     const char* digits;
@@ -93,36 +77,8 @@ TEST(NumberForms, IntTextNumberTextAndItem) {
        "-9223372036854775808", "-9223372036854775808 "},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(INTTEXT(c.n), c.digits);
     EXPECT_EQ(numberText(c.n), c.text);
     EXPECT_EQ(numberItem(c.n), c.item);
-  }
-}
-
-TEST(Insblank, OpensABlankKeepingTheLength) {
-  struct Case {
-    const char* text;
-    int position;
-    const char* expected;
-  };
-  const Case cases[] = {
-      {"#####", 3, "## ##"}, {"#####", 5, "#### "}, {"#####", 1, " ####"},
-      {"#####", 6, "#####"}, {"#####", 0, "#####"}, {"#####", -1, "#####"},
-      {"", 1, ""},           {"abcde", 2, "a bcd"},
-  };
-  for (const Case& c : cases) {
-    std::string text = c.text;
-    INSBLANK(text, c.position);
-    EXPECT_EQ(text, c.expected) << c.text << " at " << c.position;
-  }
-}
-
-TEST(Strrev, ReversesInPlace) {
-  for (const auto& [in, out] : std::vector<std::pair<std::string, std::string>>{
-           {"", ""}, {"a", "a"}, {"ab", "ba"}, {"abc", "cba"}, {"abcd", "dcba"}}) {
-    std::string text = in;
-    STRREV(text);
-    EXPECT_EQ(text, out);
   }
 }
 
@@ -151,7 +107,7 @@ TEST(Datefill, FillsTheTemplate) {
   };
   for (const Case& c : cases) {
     std::string templ = c.templ;
-    DATEFILL(c.month, c.day, c.year, templ, clock);
+    fillDateTemplate(c.month, c.day, c.year, templ, clock);
     EXPECT_EQ(templ, c.expected)
         << c.month << "/" << c.day << "/" << c.year << " into " << c.templ;
   }
@@ -173,7 +129,7 @@ TEST(Timefill, FillsNeverPastTheEnd) {
   };
   for (const Case& c : cases) {
     std::string templ = c.templ;
-    TIMEFILL(c.hour, c.minute, c.second, templ);
+    fillTimeTemplate(c.hour, c.minute, c.second, templ);
     EXPECT_EQ(templ, c.expected) << c.templ;
   }
 }
@@ -254,13 +210,13 @@ class FileHelpers : public ::testing::Test {
 
 TEST_F(FileHelpers, ExistsOnlyForReadableFiles) {
   const std::string path = makeFile("a.txt");
-  EXPECT_TRUE(FEXISTS(path));
-  EXPECT_FALSE(FEXISTS(""));
-  EXPECT_FALSE(FEXISTS(dir_ + "/missing.txt"));
-  EXPECT_FALSE(FEXISTS(dir_));  // a directory is not a file
+  EXPECT_TRUE(platform::isReadableFile(path));
+  EXPECT_FALSE(platform::isReadableFile(""));
+  EXPECT_FALSE(platform::isReadableFile(dir_ + "/missing.txt"));
+  EXPECT_FALSE(platform::isReadableFile(dir_));  // a directory is not a file
   // The name ends at its first NUL.
-  EXPECT_TRUE(FEXISTS(path + std::string("\0junk", 5)));
-  EXPECT_FALSE(FEXISTS(std::string("\0", 1) + path));
+  EXPECT_TRUE(platform::isReadableFile(path + std::string("\0junk", 5)));
+  EXPECT_FALSE(platform::isReadableFile(std::string("\0", 1) + path));
 }
 
 TEST_F(FileHelpers, LongPathsAreNotCut) {
@@ -269,28 +225,28 @@ TEST_F(FileHelpers, LongPathsAreNotCut) {
   const std::string path = sub + "/" + std::string(40, 'f') + ".txt";
   std::ofstream(path) << "x";
   ASSERT_GT(path.size(), 100u);
-  EXPECT_TRUE(FEXISTS(path));
+  EXPECT_TRUE(platform::isReadableFile(path));
   int month = 0, day = 0, year = 0;
-  FILEDATE(path, month, day, year);
+  readFileDate(path, month, day, year);
   EXPECT_GE(month, 1);
 }
 
 TEST_F(FileHelpers, MissingFileMarksOnlyMonthOrHour) {
   int month = 5, day = 6, year = 1999;
-  FILEDATE(dir_ + "/missing", month, day, year);
+  readFileDate(dir_ + "/missing", month, day, year);
   EXPECT_EQ(month, -1);
   EXPECT_EQ(day, 6);
   EXPECT_EQ(year, 1999);
   int hour = 5, minute = 6, second = 7;
-  FILETIME(dir_ + "/missing", hour, minute, second);
+  readFileTime(dir_ + "/missing", hour, minute, second);
   EXPECT_EQ(hour, -1);
   EXPECT_EQ(minute, 6);
   EXPECT_EQ(second, 7);
   month = 3;
-  FILEDATE("", month, day, year);
+  readFileDate("", month, day, year);
   EXPECT_EQ(month, -1);
   hour = 3;
-  FILETIME(dir_, hour, minute, second);  // a directory cannot be opened
+  readFileTime(dir_, hour, minute, second);  // a directory cannot be opened
   EXPECT_EQ(hour, -1);
 }
 
@@ -301,7 +257,7 @@ TEST_F(FileHelpers, StampOfAFreshFileIsNow) {
   const platform::LocalTime after = clock.now();
 
   int month = 0, day = 0, year = 0;
-  FILEDATE(path, month, day, year);
+  readFileDate(path, month, day, year);
   const bool sameAsBefore =
       month == before.month && day == before.day && year == before.year;
   const bool sameAsAfter =
@@ -310,7 +266,7 @@ TEST_F(FileHelpers, StampOfAFreshFileIsNow) {
       << month << "/" << day << "/" << year;
 
   int hour = 0, minute = 0, second = 0;
-  FILETIME(path, hour, minute, second);
+  readFileTime(path, hour, minute, second);
   if (before.day == after.day) {
     const int stamp = hour * 3600 + minute * 60 + second;
     const int from = before.hour * 3600 + before.minute * 60 + before.second;
@@ -327,7 +283,7 @@ TEST_F(FileHelpers, SecondsAreEven) {
   for (int k = 0; k < 4; ++k) {
     fs::last_write_time(path, base + std::chrono::seconds(k));
     int hour = -5, minute = -5, second = -5;
-    FILETIME(path, hour, minute, second);
+    readFileTime(path, hour, minute, second);
     EXPECT_EQ(second % 2, 0) << second;
     EXPECT_GE(second, 0);
     EXPECT_LE(second, 58);
