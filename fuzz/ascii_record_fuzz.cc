@@ -26,9 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t flags = in.byte();
   static const char* const kSeparators[] = {",", ";", " ", "|", "::", "\t", "\"", ", "};
   s.fieldSeparator = kSeparators[flags & 7];
-  s.skipFlag = (flags & 8) ? "Y" : "N";
-  s.missingFlag = (flags & 16) && !(flags & 8) ? "Y" : "N";
-  s.fromKind = "A";
+  s.badRecords = (flags & 8)    ? BadRecords::kSkip
+                 : (flags & 16) ? BadRecords::kFillMissing
+                                : BadRecords::kAbort;
+  s.inputKind = InputKind::kDelimited;
   s.gapWidth = (flags >> 5) & 3;
   s.gapString.assign(static_cast<size_t>(s.gapWidth), ' ');
   run.geometry.columnWidth = 1 + in.byte();
@@ -64,13 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(table.values.size() == table.fields.size());
         stageFormattedRecord(run);
       } else {
-        FUZZ_CHECK(s.skipFlag == "Y");
+        FUZZ_CHECK(s.badRecords == BadRecords::kSkip);
       }
     }
     closeStagingFile(run);
   });
   // Only /ABORT ends the run on a bad record.
-  FUZZ_CHECK(status == -1 || (status == kExitRefused && s.skipFlag == "N"));
+  FUZZ_CHECK(status == -1 || (status == kExitRefused && s.badRecords != BadRecords::kSkip));
   if (status == -1) {
     FUZZ_CHECK(fuzz::stagedWholeRecords(run));
   }

@@ -45,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Settings& s = run.settings;
 
   const uint8_t flags = in.byte();
-  s.fromKind = (flags & 1) ? "A" : "F";
-  s.tallyFlag = (flags & 2) ? "Y" : "N";
+  s.inputKind = (flags & 1) ? InputKind::kDelimited : InputKind::kText;
+  s.tally = (flags & 2) != 0;
   s.gapWidth = (flags >> 2) & 3;
   s.gapString.assign(static_cast<size_t>(s.gapWidth), ' ');
   const uint8_t widthByte = in.byte();
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const int status = fuzz::endStatus([&] {
     parseColumnSpecs(run);
-    if (s.fromKind == "A") {
+    if (s.inputKind == InputKind::kDelimited) {
       addFields(run);
       buildNameLine(run);
     }
@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(run.stageBuffer.size() == static_cast<size_t>(kRecordLength));
     }
     stageLine(run, 'A');
-    if (s.tallyFlag == "Y" && run.columnSpecs.empty(SUM)) {
+    if (s.tally && run.columnSpecs.empty(SUM)) {
       setStageBuffer(run, "    Grand:" + numberText(run.summary.grandCount));
       stageLine(run, 'Y');
     }

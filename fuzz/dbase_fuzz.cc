@@ -18,7 +18,7 @@ void setUp(Run& run) {
   s.inputName = "T.DBF";
   s.inputTyped = "T.DBF";
   s.defName = "T.DEF";
-  s.fromKind = "D";
+  s.inputKind = InputKind::kDbase;
   s.gapWidth = 2;
   s.gapString = "  ";
   run.geometry.columnWidth = 60;
@@ -47,14 +47,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::FuzzRun r;
   Run& run = r.run;
   setUp(run);
-  const int headStatus = fuzz::endStatus([&] { readDbaseHeader(run); });
+  const int headStatus = fuzz::endStatus(run, readDbaseHeader(run));
   FUZZ_CHECK(headStatus == -1 || headStatus == kExitRefused);
   if (headStatus != -1) return 0;
 
   const FieldTable& table = run.fieldTable;
   const int readStatus = fuzz::endStatus([&] {
     createStagingFile(run);
-    readDbaseRecords(run);
+    endIfStopped(run, readDbaseRecords(run));
     closeStagingFile(run);
   });
   FUZZ_CHECK(readStatus == -1);
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!plain) return 0;
   fuzz::FuzzRun back;
   setUp(back.run);
-  back.run.settings.fromKind = "A";
+  back.run.settings.inputKind = InputKind::kDelimited;
   const int defStatus = fuzz::endStatus([&] { readDefFile(back.run); });
   FUZZ_CHECK(defStatus == -1);
   const FieldTable& read = back.run.fieldTable;

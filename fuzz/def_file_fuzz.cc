@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   fuzz::FuzzRun r;
   Run& run = r.run;
-  run.settings.fromKind = "A";
+  run.settings.inputKind = InputKind::kDelimited;
   run.settings.defName = "in.def";
   run.settings.gapWidth = 2;
   run.settings.gapString = "  ";

@@ -17,20 +17,22 @@ if(FOLIOSET_FUZZ)
   endif()
   # Coverage for the fuzzer in the code under test; the runtime comes with
   # the fuzz programs.
-  target_compile_options(folioset_core PRIVATE -fsanitize=fuzzer-no-link)
+  foreach(library ${FOLIOSET_LIBRARIES})
+    target_compile_options(${library} PRIVATE -fsanitize=fuzzer-no-link)
+  endforeach()
   foreach(name ${FOLIOSET_FUZZ_TARGETS})
     add_executable(fuzz_${name} ${CMAKE_SOURCE_DIR}/fuzz/${name}_fuzz.cc)
     target_include_directories(fuzz_${name} PRIVATE ${CMAKE_SOURCE_DIR})
     target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
-    target_link_libraries(fuzz_${name} PRIVATE folioset_core)
+    target_link_libraries(fuzz_${name} PRIVATE folioset_driver folioset_testkit)
   endforeach()
 elseif(BUILD_TESTING)
   foreach(name ${FOLIOSET_FUZZ_TARGETS})
     add_executable(replay_${name} ${CMAKE_SOURCE_DIR}/fuzz/${name}_fuzz.cc
                                   ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cc)
     target_include_directories(replay_${name} PRIVATE ${CMAKE_SOURCE_DIR})
-    target_link_libraries(replay_${name} PRIVATE folioset_core)
+    target_link_libraries(replay_${name} PRIVATE folioset_driver folioset_testkit)
     add_test(NAME fuzz_replay_${name}
              COMMAND replay_${name} ${CMAKE_SOURCE_DIR}/fuzz/corpus/${name}
                                     ${CMAKE_SOURCE_DIR}/fuzz/regressions/${name})

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/run_test_support.h"
+#include "toolkit/toolkit.h"
 
 namespace folioset::fuzz {
 

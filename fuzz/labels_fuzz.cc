@@ -7,8 +7,10 @@
 #include <string>
 
 #include "compose/labels.h"
+#include "options/command_text.h"
+#include "options/label_options.h"
 #include "fuzz/fuzz_support.h"
-#include "options/tokenizer.h"
+#include "util/tokenizer.h"
 #include "util/text_helpers.h"
 
 using namespace folioset;

@@ -4,7 +4,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "options/options.h"
-#include "options/tokenizer.h"
+#include "util/tokenizer.h"
 #include "util/text_helpers.h"
 
 using namespace folioset;
@@ -47,10 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   });
   FUZZ_CHECK(status == -1 || status == kExitOk || status == kExitRefused);
 
-  const Settings& s = r.run.settings;
-  FUZZ_CHECK(isFlag(s.wrapMode, "NYR"));
-  FUZZ_CHECK(isFlag(s.fromKind, "FAD"));
-  FUZZ_CHECK(s.overwriteMode.empty() || isFlag(s.overwriteMode, "ON"));
   const LabelTable& labels = r.run.labels;
   for (int kind = TITLE; kind <= FOOTER; ++kind) {
     FUZZ_CHECK(labels.highestLine[kind] >= 0 && labels.highestLine[kind] <= 5);

@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool tooLarge = false;
   const int status = fuzz::endStatus([&] {
     parseOptions(run);
-    validateSettings(run);
+    settleSettings(run);
     tooLarge = pageTooLarge(run.settings);
     if (!tooLarge) runPhases(run);
   });

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "compose/labels.h"
+#include "staging/staging_store.h"
 #include "platform/output_file.h"
 #include "staging/column_ranges.h"
 #include "util/text_helpers.h"
@@ -130,7 +131,7 @@ class Composer {
     for (int i = 0; i < labels.lineCount[FOOTER]; ++i)
       putLine(formatLabelLine(run_, labels.lines[FOOTER][i], FOOTER,
                               run_.geometry.pageWidth));
-    put(run_.settings.ejectString);
+    if (run_.settings.eject) put("\f");
   }
 
   void putLine(std::string line) {

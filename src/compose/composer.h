@@ -2,7 +2,7 @@
 #ifndef FOLIOSET_COMPOSE_COMPOSER_H_
 #define FOLIOSET_COMPOSE_COMPOSER_H_
 
-#include "driver/run.h"
+#include "core/run.h"
 
 namespace folioset {
 

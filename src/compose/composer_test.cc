@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/run_test_support.h"
+#include "toolkit/toolkit.h"
 #include "gtest/gtest.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -188,7 +188,7 @@ TEST_F(ComposerTest, FormFeedRowEndsThePageWithOneColumn) {
   layout(10, 1, 10);
   setTitle("L^B");
   setFooter("Lf");
-  run_.settings.ejectString = "\f";
+  run_.settings.eject = true;
   stage({"A", "\f", "B", "C", "\f"});
   composePages(run_);
   // The last form feed closes page 2 and opens nothing.
@@ -200,7 +200,7 @@ TEST_F(ComposerTest, FormFeedRowEndsThePageWithOneColumn) {
 TEST_F(ComposerTest, EjectWithoutFootersFollowsTheLastRow) {
   layout(20, 2, 2);
   setTitle("L^B");
-  run_.settings.ejectString = "\f";
+  run_.settings.eject = true;
   run_.settings.resetString = "R";
   stageNumbered(5);
   composePages(run_);

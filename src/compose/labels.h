@@ -1,21 +1,14 @@
-// Page labels: parsing the options, preparing the lines, formatting them.
+// Page labels: preparing the lines and formatting them.
 #ifndef FOLIOSET_COMPOSE_LABELS_H_
 #define FOLIOSET_COMPOSE_LABELS_H_
 
 #include <string>
 #include <string_view>
 
-#include "driver/run.h"
-#include "options/tokenizer.h"
+#include "core/run.h"
 
 namespace folioset {
 
-// Stores one /TITLE, /HEADER or /FOOTER option. `optionToken` is upper-cased;
-// `tokenIndex` is the option's slot and is advanced past the label text.
-// Prints "Invalid parameter ..." and returns false on a bad modifier.
-bool parseLabelOption(Run& run, const std::string& optionToken, int& tokenIndex,
-                      TokenList& tokens, int kind, char alignment,
-                      int firstPosition);
 // Fills gaps, builds rules, substitutes the run-constant pseudo-variables
 // and compacts each kind's lines; sets lineCount.
 void prepareLabels(Run& run);

@@ -129,7 +129,7 @@ void missingDelimiter(Run& run, std::string_view record, int field) {
   std::string line("  Record: ");
   line += record;
   run.console.writeLine(line);
-  if (run.settings.skipFlag != "Y") abortOnDataError(run);
+  if (run.settings.badRecords != BadRecords::kSkip) abortOnDataError(run);
 }
 
 // A quoted character value without its closing quote.
@@ -137,11 +137,11 @@ void noQuotes(Run& run, std::string_view record, int field) {
   run.console.moveToRow(15);
   run.console.writeLine(errorHead("Error: No quotes.  Record: ",
                                   run.counters.recordsRead, field));
-  if (run.settings.skipFlag == "Y") return;
+  if (run.settings.badRecords == BadRecords::kSkip) return;
   std::string line("  Record: ");
   line += record;
   run.console.writeLine(line);
-  if (run.settings.missingFlag != "Y") abortOnDataError(run);
+  if (run.settings.badRecords != BadRecords::kFillMissing) abortOnDataError(run);
 }
 
 }  // namespace
@@ -153,7 +153,7 @@ void noQuotes(Run& run, std::string_view record, int field) {
 bool splitDelimitedRecord(Run& run, std::string_view record) {
   static WorkingText work;
   FieldTable& table = run.fieldTable;
-  const bool missing = run.settings.missingFlag == "Y";
+  const bool missing = run.settings.badRecords == BadRecords::kFillMissing;
   bool failed = false;
   const int count = table.fieldCount();
   table.values.resize(table.fields.size());

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "driver/run.h"
+#include "core/run.h"
 #include "platform/text_reader.h"
 
 namespace folioset {

@@ -26,8 +26,9 @@ const FieldDef D = field('D', 8, 8);
 enum Flags { kAbort, kSkip, kMissing };
 
 void setFlags(Run& run, Flags flags) {
-  run.settings.skipFlag = flags == kSkip ? "Y" : "N";
-  run.settings.missingFlag = flags == kMissing ? "Y" : "N";
+  run.settings.badRecords = flags == kSkip      ? BadRecords::kSkip
+                            : flags == kMissing ? BadRecords::kFillMissing
+                                                : BadRecords::kAbort;
 }
 
 struct SplitCase {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "dataimport/field_table.h"
-#include "driver/run_test_support.h"
+#include "core/field_table.h"
+#include "toolkit/toolkit.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
@@ -50,7 +50,7 @@ struct DataRun {
   Run run{console, keyboard, clock};
 
   DataRun() {
-    run.settings.fromKind = "A";
+    run.settings.inputKind = InputKind::kDelimited;
     run.settings.gapWidth = 2;
     run.settings.gapString = "  ";
     run.geometry.columnWidth = 200;

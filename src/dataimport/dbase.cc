@@ -4,12 +4,12 @@
 #include <string_view>
 #include <vector>
 
+#include "core/def_file_name.h"
 #include "dataimport/dbase_def_file.h"
 #include "dataimport/dbase_header.h"
 #include "dataimport/dbase_record.h"
 #include "dataimport/def_file.h"
 #include "dataimport/record_format.h"
-#include "options/help.h"
 #include "platform/binary_file.h"
 #include "platform/files.h"
 #include "platform/output_file.h"
@@ -19,27 +19,28 @@ namespace folioset {
 
 namespace {
 
-void openTable(Run& run, platform::BinaryFile& file) {
+Outcome openTable(Run& run, platform::BinaryFile& file) {
   std::string error;
   if (!file.open(run.settings.inputPath(), &error))
-    stopWithMessage(run, "Could not open " + run.settings.inputName + ": " +
-                             error);
+    return Outcome::stop("Could not open " + run.settings.inputName + ": " +
+                         error);
+  return Outcome::goOn();
 }
 
 // Writes the lines of every field of run.fieldTable, with the positions the
 // fields have on the formatted line counted in full (the name line's
 // positions stop at the largest column a range list can name).
-void writeDefFile(Run& run) {
+Outcome writeDefFile(Run& run) {
   const Settings& settings = run.settings;
   const std::string path = defFilePath(settings);
   // Writing the .DEF over a file the run reads would destroy it.
   if (platform::sameFile(path, settings.inputPath()))
-    refuseWithHelp(run, "The field definition file " + settings.defName +
-                    " would replace the input file");
+    return Outcome::refuse("The field definition file " + settings.defName +
+                           " would replace the input file");
   if (!settings.controlFileName.empty() &&
       platform::sameFile(path, settings.controlFileName))
-    refuseWithHelp(run, "The field definition file " + settings.defName +
-                    " would replace the control file");
+    return Outcome::refuse("The field definition file " + settings.defName +
+                           " would replace the control file");
 
   std::string text = defTitleLine(settings.defName, run.clock.now());
   text += "\r\n";
@@ -58,23 +59,25 @@ void writeDefFile(Run& run) {
   std::string error;
   if (!out.create(path, false, &error) || !out.write(text, &error) ||
       !out.close(&error))
-    stopWithMessage(run, "Could not write the field definition file " + path +
-                             ": " + error);
+    return Outcome::stop("Could not write the field definition file " +
+                         path + ": " + error);
+  return Outcome::goOn();
 }
 
 }  // namespace
 
-void readDbaseHeader(Run& run) {
+Outcome readDbaseHeader(Run& run) {
   DbfLayout layout;
   std::string refusal;
   {
     platform::BinaryFile file;
-    openTable(run, file);
+    if (Outcome opened = openTable(run, file); opened.stopped()) return opened;
     refusal = readDbfLayout(file, &layout);
   }
   // A memo field is met while the .DEF file is being written: it refuses
   // the table after the lines of the fields before it.
-  if (!refusal.empty() && layout.memoField == 0) refuseWithHelp(run, refusal);
+  if (!refusal.empty() && layout.memoField == 0)
+    return Outcome::refuse(refusal);
 
   FieldTable& table = run.fieldTable;
   table = FieldTable();
@@ -92,21 +95,24 @@ void readDbaseHeader(Run& run) {
   table.values.assign(table.fields.size(), std::string());
 
   if (layout.memoField > 0) {
-    if (run.settings.useDefFlag != "Y") writeDefFile(run);
-    refuseWithHelp(run, refusal);
+    if (!run.settings.useDef) {
+      if (Outcome written = writeDefFile(run); written.stopped()) return written;
+    }
+    return Outcome::refuse(refusal);
   }
 
   buildNameLine(run);
-  if (run.settings.useDefFlag != "Y") writeDefFile(run);
+  if (!run.settings.useDef) return writeDefFile(run);
+  return Outcome::goOn();
 }
 
-void readDbaseRecords(Run& run) {
+Outcome readDbaseRecords(Run& run) {
   run.counters.recordsRead = 0;
   platform::BinaryFile file;
-  openTable(run, file);
+  if (Outcome opened = openTable(run, file); opened.stopped()) return opened;
   DbfLayout layout;
   std::string refusal = readDbfLayout(file, &layout);
-  if (!refusal.empty()) stopWithMessage(run, refusal);
+  if (!refusal.empty()) return Outcome::stop(refusal);
 
   FieldTable& table = run.fieldTable;
   const int fieldCount = table.fieldCount();
@@ -116,8 +122,8 @@ void readDbaseRecords(Run& run) {
   // The header was checked by readDbaseHeader; this guards against a table changed
   // since then, so that no field reaches beyond its record.
   if (layout.recordLength < 1 + fieldBytes)
-    stopWithMessage(run, "The table " + run.settings.inputName +
-                             " changed while it was being read");
+    return Outcome::stop("The table " + run.settings.inputName +
+                         " changed while it was being read");
   table.values.resize(fieldCount);
 
   const int64_t records = wholeRecords(layout, file.size());
@@ -125,11 +131,10 @@ void readDbaseRecords(Run& run) {
   file.seek(layout.headerLength);
   for (int64_t r = 1; r <= records; ++r) {
     int64_t got = file.read(record.data(), layout.recordLength);
-    if (got < 0)
-      stopWithMessage(run, "Could not read " + run.settings.inputName);
+    if (got < 0) return Outcome::stop("Could not read " + run.settings.inputName);
     if (got < layout.recordLength) break;  // the file shrank: keep what is whole
     ++run.counters.recordsRead;
-    if (escapePressed(run)) endRun(kExitEscape);
+    if (escapePressed(run)) return Outcome::end(kExitEscape);
     if (dbfRecordDeleted(record)) continue;
 
     splitDbfRecord(record, table.fields, table.values);
@@ -141,6 +146,7 @@ void readDbaseRecords(Run& run) {
     }
     stageFormattedRecord(run);
   }
+  return Outcome::goOn();
 }
 
 }  // namespace folioset

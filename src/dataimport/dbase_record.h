@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dataimport/field_table.h"
+#include "core/field_table.h"
 
 namespace folioset {
 

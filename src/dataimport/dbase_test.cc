@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/def_file_name.h"
 #include "dataimport/dbase_def_file.h"
 #include "dataimport/dbase_header.h"
 #include "dataimport/dbase_record.h"
@@ -82,8 +83,8 @@ TEST(DbfHeadTest, DescriptorsBecomeFieldDefinitions) {
   writeFile("T.DBF", b.bytes());
   TestRun t;
   useTable(t.run, "T.DBF");
-  t.run.settings.useDefFlag = "Y";
-  readDbaseHeader(t.run);
+  t.run.settings.useDef = true;
+  ASSERT_EQ(endStatus(t.run, readDbaseHeader(t.run)), -1);
 
   const FieldTable& table = t.run.fieldTable;
   ASSERT_EQ(table.fieldCount(), 8);
@@ -120,8 +121,8 @@ TEST(DbfHeadTest, ReferencesAndTheColumnHeaderUseTheFormattedLayout) {
   writeFile("T.DBF", customerTable().bytes());
   TestRun t;
   useTable(t.run, "T.DBF");
-  t.run.settings.useDefFlag = "Y";
-  readDbaseHeader(t.run);
+  t.run.settings.useDef = true;
+  ASSERT_EQ(endStatus(t.run, readDbaseHeader(t.run)), -1);
 
   const FieldTable& table = t.run.fieldTable;
   EXPECT_EQ(table.fields[0].outputStart, 1);
@@ -136,7 +137,7 @@ TEST(DbfHeadTest, DescriptorsEndAtTheTerminatorOrTheHeaderLength) {
   TempWorkDir dir;
   TestRun t;
   useTable(t.run, "T.DBF");
-  t.run.settings.useDefFlag = "Y";
+  t.run.settings.useDef = true;
 
   // Padding behind the terminator (as some writers leave) holds no fields.
   DbfBuilder padded = customerTable();
@@ -144,9 +145,9 @@ TEST(DbfHeadTest, DescriptorsEndAtTheTerminatorOrTheHeaderLength) {
   padded.record({"Smith", "1.5", "19930401"});
   writeFile("T.DBF", padded.bytes());
   createStagingFile(t.run);
-  readDbaseHeader(t.run);
+  ASSERT_EQ(endStatus(t.run, readDbaseHeader(t.run)), -1);
   EXPECT_EQ(t.run.fieldTable.fieldCount(), 3);
-  readDbaseRecords(t.run);
+  ASSERT_EQ(endStatus(t.run, readDbaseRecords(t.run)), -1);
   EXPECT_EQ(stagedLines(t.run),
             std::vector<std::string>{padRight("Smith", 20) + "      1.50  19930401"});
 
@@ -157,11 +158,11 @@ TEST(DbfHeadTest, DescriptorsEndAtTheTerminatorOrTheHeaderLength) {
   writeFile("T.DBF", bare.bytes());
   TestRun u;
   useTable(u.run, "T.DBF");
-  u.run.settings.useDefFlag = "Y";
+  u.run.settings.useDef = true;
   createStagingFile(u.run);
-  readDbaseHeader(u.run);
+  ASSERT_EQ(endStatus(u.run, readDbaseHeader(u.run)), -1);
   EXPECT_EQ(u.run.fieldTable.fieldCount(), 3);
-  readDbaseRecords(u.run);
+  ASSERT_EQ(endStatus(u.run, readDbaseRecords(u.run)), -1);
   EXPECT_EQ(stagedLines(u.run),
             std::vector<std::string>{padRight("Jones", 20) + "      2.00  19930402"});
 }
@@ -177,7 +178,7 @@ TEST(DbfHeadTest, ManyFieldsHaveNoLimit) {
   TestRun t;
   useTable(t.run, "WIDE.DBF");
   createStagingFile(t.run);
-  readDbaseHeader(t.run);
+  ASSERT_EQ(endStatus(t.run, readDbaseHeader(t.run)), -1);
   ASSERT_EQ(t.run.fieldTable.fieldCount(), 300);
   EXPECT_EQ(t.run.fieldTable.totalOutputWidth, 300 * 3 + 299 * 2);
   std::string def = fileBytes("WIDE.DEF");
@@ -188,7 +189,7 @@ TEST(DbfHeadTest, ManyFieldsHaveNoLimit) {
   // Field 300 starts at 1 + 299 * 5 = 1496 and ends at 1498.
   EXPECT_EQ(lines.back(), "N   3 0   3 " + padRight("F300", 29) + " 1496 1498\r");
 
-  readDbaseRecords(t.run);
+  ASSERT_EQ(endStatus(t.run, readDbaseRecords(t.run)), -1);
   std::vector<std::string> staged = stagedLines(t.run);
   ASSERT_EQ(staged.size(), 1u);
   EXPECT_EQ(staged[0].substr(0, 13), "  1    2    3");  // the line is cut to 200
@@ -204,7 +205,7 @@ TEST(DbfDefFileTest, WithoutGapItMatchesTheManPageExample) {
   t.run.settings.gapText = "0";
   t.run.settings.gapWidth = 0;
   t.run.settings.gapString = "";
-  readDbaseHeader(t.run);
+  ASSERT_EQ(endStatus(t.run, readDbaseHeader(t.run)), -1);
   EXPECT_EQ(fileBytes("CUST.DEF"),
             "; CUST.DEF created 04-01-1993\r\n"
             "; Positions in far left are positions on output\r\n"
@@ -227,7 +228,7 @@ TEST(DbfDefFileTest, PositionsCountTheGapsAndWideNumbersOverflow) {
   t.run.settings.gapText = "3";
   t.run.settings.gapWidth = 3;
   t.run.settings.gapString = "   ";
-  readDbaseHeader(t.run);
+  ASSERT_EQ(endStatus(t.run, readDbaseHeader(t.run)), -1);
   EXPECT_EQ(fileBytes("cust.def"),
             "; CUST.DEF created 04-01-1993\r\n"
             "; Positions in far left are positions on output\r\n"
@@ -249,7 +250,7 @@ TEST(DbfDefFileTest, PositionsBeyondTheLargestColumnAreCountedInFull) {
   t.run.settings.gapText = "20";
   t.run.settings.gapWidth = 20;
   t.run.settings.gapString = std::string(20, ' ');
-  readDbaseHeader(t.run);
+  ASSERT_EQ(endStatus(t.run, readDbaseHeader(t.run)), -1);
   std::istringstream def(fileBytes("WIDE.DEF"));
   std::vector<std::string> lines;
   for (std::string line; std::getline(def, line);) lines.push_back(line);
@@ -301,7 +302,7 @@ TEST(DbfDefFileTest, ReplacesAnExistingFileOfAnotherCase) {
   writeFile("SALES.Def", "old contents\r\n");
   TestRun t;
   useTable(t.run, "sales.dbf");
-  readDbaseHeader(t.run);
+  ASSERT_EQ(endStatus(t.run, readDbaseHeader(t.run)), -1);
   EXPECT_EQ(directoryNames(), (std::vector<std::string>{"SALES.Def", "sales.dbf"}));
   EXPECT_EQ(fileBytes("SALES.Def").substr(0, 32), "; SALES.DEF created 04-01-1993\r\n");
 }
@@ -312,8 +313,8 @@ TEST(DbfDefFileTest, UseDefWritesNothingAndKeepsTheLayout) {
   writeFile("CUST.DEF", "keep me\r\n");
   TestRun t;
   useTable(t.run, "CUST.DBF");
-  t.run.settings.useDefFlag = "Y";
-  readDbaseHeader(t.run);
+  t.run.settings.useDef = true;
+  ASSERT_EQ(endStatus(t.run, readDbaseHeader(t.run)), -1);
   EXPECT_EQ(fileBytes("CUST.DEF"), "keep me\r\n");
   EXPECT_EQ(directoryNames(), (std::vector<std::string>{"CUST.DBF", "CUST.DEF"}));
   EXPECT_EQ(t.run.fieldTable.fieldCount(), 3);
@@ -328,7 +329,7 @@ TEST(DbfDefFileTest, NeverWritesOverTheInputOrTheControlFile) {
     writeFile("t.def", table);
     TestRun t;
     useTable(t.run, "t.def");
-    EXPECT_EQ(endStatus([&] { readDbaseHeader(t.run); }), kExitRefused);
+    EXPECT_EQ(endStatus(t.run, readDbaseHeader(t.run)), kExitRefused);
     EXPECT_EQ(firstLine(t.out),
               "The field definition file T.DEF would replace the input file");
     EXPECT_EQ(fileBytes("t.def"), table);
@@ -340,7 +341,7 @@ TEST(DbfDefFileTest, NeverWritesOverTheInputOrTheControlFile) {
     useTable(t.run, "c.dbf");
     t.run.settings.defName = "OPTS.TXT";
     t.run.settings.controlFileName = "OPTS.TXT";
-    EXPECT_EQ(endStatus([&] { readDbaseHeader(t.run); }), kExitRefused);
+    EXPECT_EQ(endStatus(t.run, readDbaseHeader(t.run)), kExitRefused);
     EXPECT_EQ(firstLine(t.out),
               "The field definition file OPTS.TXT would replace the control file");
     EXPECT_EQ(fileBytes("opts.txt"), "/COLUMNS=1\r\n");
@@ -353,7 +354,7 @@ TEST(DbfDefFileTest, AFileThatCannotBeWrittenStopsTheRunNamingIt) {
   TestRun t;
   useTable(t.run, "CUST.DBF");
   t.run.settings.defName = "nodir/CUST.DEF";
-  EXPECT_EQ(endStatus([&] { readDbaseHeader(t.run); }), kExitRefused);
+  EXPECT_EQ(endStatus(t.run, readDbaseHeader(t.run)), kExitRefused);
   EXPECT_EQ(firstLine(t.out).rfind(
                 "Could not write the field definition file nodir/CUST.DEF: ", 0),
             0u)
@@ -415,7 +416,7 @@ TEST(DbfHeadTest, BrokenAndMemoTablesAreRefusedBeforeAnythingIsWritten) {
     writeFile("T.DBF", c.bytes);
     TestRun t;
     useTable(t.run, "T.DBF");
-    EXPECT_EQ(endStatus([&] { readDbaseHeader(t.run); }), kExitRefused);
+    EXPECT_EQ(endStatus(t.run, readDbaseHeader(t.run)), kExitRefused);
     EXPECT_EQ(firstLine(t.out), c.line);
     EXPECT_GT(t.out.size(), firstLine(t.out).size() + 200) << "help text follows";
     EXPECT_EQ(directoryNames(), std::vector<std::string>{"T.DBF"});
@@ -449,8 +450,8 @@ TEST(DbfHeadTest, MemoFieldIsRefusedAfterTheDefLinesOfTheFieldsBeforeIt) {
     writeFile("CUST.DBF", b.bytes());
     TestRun t;
     useTable(t.run, "CUST.DBF");
-    if (c.useDef) t.run.settings.useDefFlag = "Y";
-    EXPECT_EQ(endStatus([&] { readDbaseHeader(t.run); }), kExitRefused);
+    if (c.useDef) t.run.settings.useDef = true;
+    EXPECT_EQ(endStatus(t.run, readDbaseHeader(t.run)), kExitRefused);
     EXPECT_EQ(firstLine(t.out), "Cannot handle DBF files with memo fields");
     EXPECT_GT(t.out.size(), firstLine(t.out).size() + 200) << "help text follows";
     if (c.def == nullptr) {
@@ -470,7 +471,7 @@ TEST(DbfReadTest, FieldOfLengthZeroIsNeitherReadNorShown) {
   writeFile("T.DBF", b.bytes());
   TestRun t;
   useTable(t.run, "T.DBF");
-  readDbaseHeader(t.run);
+  ASSERT_EQ(endStatus(t.run, readDbaseHeader(t.run)), -1);
   EXPECT_EQ(fileBytes("T.DEF"),
             "; T.DEF created 04-01-1993\r\n"
             "; Positions in far left are positions on output\r\n"
@@ -479,7 +480,7 @@ TEST(DbfReadTest, FieldOfLengthZeroIsNeitherReadNorShown) {
             "N   5 1   5 " + padRight("AMT", 29) + "    7   11\r\n");
   EXPECT_EQ(t.run.fieldTable.totalOutputWidth, 11);
   createStagingFile(t.run);
-  readDbaseRecords(t.run);
+  ASSERT_EQ(endStatus(t.run, readDbaseRecords(t.run)), -1);
   EXPECT_EQ(stagedLines(t.run), std::vector<std::string>{"ab      2.5"});
 }
 
@@ -490,8 +491,8 @@ TEST(DbfHeadTest, WideNumericFieldWithoutDecimalsIsAccepted) {
   writeFile("T.DBF", b.bytes());
   TestRun t;
   useTable(t.run, "T.DBF");
-  t.run.settings.useDefFlag = "Y";
-  readDbaseHeader(t.run);
+  t.run.settings.useDef = true;
+  ASSERT_EQ(endStatus(t.run, readDbaseHeader(t.run)), -1);
   EXPECT_EQ(t.run.fieldTable.fields[0].picture, std::string(21, '#'));
   EXPECT_EQ(t.run.fieldTable.fields[1].picture, ".##");
 }
@@ -514,10 +515,10 @@ TEST(DbfReadTest, RecordsAreTrimmedFormattedAndDeletedOnesSkipped) {
   writeFile("T.DBF", b.bytes());
   TestRun t;
   useTable(t.run, "T.DBF");
-  t.run.settings.useDefFlag = "Y";
+  t.run.settings.useDef = true;
   createStagingFile(t.run);
-  readDbaseHeader(t.run);
-  readDbaseRecords(t.run);
+  ASSERT_EQ(endStatus(t.run, readDbaseHeader(t.run)), -1);
+  ASSERT_EQ(endStatus(t.run, readDbaseRecords(t.run)), -1);
 
   EXPECT_EQ(t.run.counters.recordsRead, 4);
   // The field of another letter keeps only its gap.
@@ -578,10 +579,10 @@ TEST(DbfReadTest, ReadsOnlyTheRecordsThatAreWhollyInTheFile) {
     writeFile("T.DBF", bytes);
     TestRun t;
     useTable(t.run, "T.DBF");
-    t.run.settings.useDefFlag = "Y";
+    t.run.settings.useDef = true;
     createStagingFile(t.run);
-    readDbaseHeader(t.run);
-    readDbaseRecords(t.run);
+    ASSERT_EQ(endStatus(t.run, readDbaseHeader(t.run)), -1);
+    ASSERT_EQ(endStatus(t.run, readDbaseRecords(t.run)), -1);
     EXPECT_EQ(t.run.counters.recordsRead, c.lines);
     EXPECT_EQ(static_cast<int64_t>(stagedLines(t.run).size()), c.lines);
   }
@@ -595,10 +596,10 @@ TEST(DbfReadTest, EscStopsTheReadingAfterTheRecordsStagedSoFar) {
   writeFile("T.DBF", b.bytes());
   TestRun t("q\x1b");  // another key is taken and ignored
   useTable(t.run, "T.DBF");
-  t.run.settings.useDefFlag = "Y";
+  t.run.settings.useDef = true;
   createStagingFile(t.run);
-  readDbaseHeader(t.run);
-  EXPECT_EQ(endStatus([&] { readDbaseRecords(t.run); }), kExitEscape);
+  ASSERT_EQ(endStatus(t.run, readDbaseHeader(t.run)), -1);
+  EXPECT_EQ(endStatus(t.run, readDbaseRecords(t.run)), kExitEscape);
   EXPECT_EQ(t.out, "Escape pressed.  Aborting...\n");
   EXPECT_EQ(t.run.counters.recordsRead, 2);
   EXPECT_EQ(stagedLines(t.run).size(), 1u);
@@ -611,11 +612,11 @@ TEST(DbfReadTest, LinesWiderThanTheColumnAreCounted) {
   writeFile("T.DBF", b.bytes());
   TestRun t;
   useTable(t.run, "T.DBF");
-  t.run.settings.useDefFlag = "Y";
+  t.run.settings.useDef = true;
   t.run.geometry.columnWidth = 39;
   createStagingFile(t.run);
-  readDbaseHeader(t.run);
-  readDbaseRecords(t.run);
+  ASSERT_EQ(endStatus(t.run, readDbaseHeader(t.run)), -1);
+  ASSERT_EQ(endStatus(t.run, readDbaseRecords(t.run)), -1);
   EXPECT_EQ(t.run.counters.linesTruncated, 1);
   EXPECT_EQ(stagedLines(t.run)[0], padRight("one", 20) + "      1.00  19930101");
 }
@@ -664,8 +665,8 @@ TEST_P(RealTableTest, FieldsAndValuesAgreeWithAnotherReader) {
   TempWorkDir dir;
   TestRun t;
   useTable(t.run, table.string());
-  t.run.settings.useDefFlag = "Y";
-  readDbaseHeader(t.run);
+  t.run.settings.useDef = true;
+  ASSERT_EQ(endStatus(t.run, readDbaseHeader(t.run)), -1);
   const FieldTable& fieldTable = t.run.fieldTable;
   ASSERT_EQ(fieldTable.fieldCount(), static_cast<int>(want.fields.size()));
   for (int i = 0; i < fieldTable.fieldCount(); ++i) {
@@ -697,7 +698,7 @@ TEST_P(RealTableTest, FieldsAndValuesAgreeWithAnotherReader) {
   // The staged lines, cut at the field positions, give the reader's values
   // back: texts as they are, numbers to the places their picture shows.
   createStagingFile(t.run);
-  readDbaseRecords(t.run);
+  ASSERT_EQ(endStatus(t.run, readDbaseRecords(t.run)), -1);
   std::vector<std::string> lines = stagedLines(t.run);
   ASSERT_EQ(lines.size(), want.records.size());
   int checked = 0;
@@ -770,12 +771,10 @@ TEST(DbfDamageTest, MutatedTablesAreRefusedOrReadSafely) {
     writeFile("T.DBF", bytes);
     TestRun t;
     useTable(t.run, "T.DBF");
-    t.run.settings.useDefFlag = round % 2 ? "Y" : "N";
+    t.run.settings.useDef = round % 2 != 0;
     createStagingFile(t.run);
-    int status = endStatus([&] {
-      readDbaseHeader(t.run);
-      readDbaseRecords(t.run);
-    });
+    int status = endStatus(t.run, readDbaseHeader(t.run));
+    if (status == -1) status = endStatus(t.run, readDbaseRecords(t.run));
     if (status == -1) {
       ++read;
       EXPECT_LE(t.run.counters.linesStaged, t.run.counters.recordsRead);

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_test_support.h"
+#include "toolkit/toolkit.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
@@ -102,7 +102,7 @@ struct DbfBuilder {
 struct TestRun : testsupport::TestRun {
   explicit TestRun(std::string keys = "")
       : testsupport::TestRun(std::move(keys), {1993, 4, 1, 9, 30, 0}) {
-    run.settings.fromKind = "D";
+    run.settings.inputKind = InputKind::kDbase;
     run.settings.gapText = "2";
     run.settings.gapWidth = 2;
     run.settings.gapString = "  ";

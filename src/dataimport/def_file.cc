@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "options/tokenizer.h"
+#include "util/tokenizer.h"
 #include "platform/text_reader.h"
 #include "staging/column_ranges.h"
 #include "util/numform.h"

@@ -2,7 +2,7 @@
 #ifndef FOLIOSET_DATAIMPORT_DEF_FILE_H_
 #define FOLIOSET_DATAIMPORT_DEF_FILE_H_
 
-#include "driver/run.h"
+#include "core/run.h"
 
 namespace folioset {
 

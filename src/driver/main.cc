@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run.h"
+#include "core/run.h"
 #include "driver/run_driver.h"
 #include "platform/clock.h"
 #include "platform/command_line.h"

@@ -8,7 +8,10 @@
 #include "compose/labels.h"
 #include "dataimport/ascii_records.h"
 #include "dataimport/dbase.h"
+#include "dataimport/def_file.h"
 #include "options/options.h"
+#include "options/help.h"
+#include "options/output_policy.h"
 #include "options/validate.h"
 #include "platform/files.h"
 #include "platform/text_reader.h"
@@ -25,13 +28,6 @@ namespace {
 
 constexpr const char* kBanner =
     "FOLIOSET        Last revised 10/28/93      Press Esc to abort early";
-
-// A text converted to a number and rounded, ties to even.
-int64_t roundedValue(const std::string& text) { return roundHalfEven(textValue(text)); }
-
-int clampToInt(int64_t v) {
-  return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
 
 void printGeometryReport(Run& run) {
   platform::Console& con = run.console;
@@ -78,10 +74,10 @@ void printStatistics(Run& run) {
   con.write(")");
   con.endLine();
   if (run.columnSpecs.empty(PRINT)) {
-    if (run.settings.wrapMode == "N") {
+    if (run.settings.longLines == LongLines::kTruncate) {
       con.write("  Number of lines truncated");
       con.write(numberItem(c.linesTruncated));
-    } else if (run.settings.wrapMode == "Y") {
+    } else if (run.settings.longLines == LongLines::kWrap) {
       con.write("  Number of lines wrapped");
       con.write(numberItem(c.linesWrapped));
     }
@@ -94,19 +90,19 @@ void printStatistics(Run& run) {
 void readingPhase(Run& run, platform::TextReader& input) {
   const Settings& s = run.settings;
   platform::Console& con = run.console;
-  if (s.wrapMode == "N") {
+  if (s.longLines == LongLines::kTruncate) {
     con.writeLine("  /-WRAP in effect; long lines are truncated");
     con.writeLine("Reading input file...");
-    if (s.fromKind == "A") {
+    if (s.inputKind == InputKind::kDelimited) {
       asciiReader(run, input);
       run.counters.longestLine = run.fieldTable.totalOutputWidth;
-    } else if (s.fromKind == "D") {
-      readDbaseRecords(run);
+    } else if (s.inputKind == InputKind::kDbase) {
+      endIfStopped(run, readDbaseRecords(run));
       run.counters.longestLine = run.fieldTable.totalOutputWidth;
     } else {
       truncationReader(run, input);
     }
-  } else if (s.wrapMode == "Y") {
+  } else if (s.longLines == LongLines::kWrap) {
     con.write("  /WRAP in effect; long lines are wrapped with /INDENT=");
     con.write(numberItem(static_cast<int64_t>(run.geometry.indentString.size())));
     con.endLine();
@@ -124,19 +120,48 @@ void readingPhase(Run& run, platform::TextReader& input) {
 
 }  // namespace
 
+int concludeRun(Run& run, const Outcome& outcome) {
+  run.console.endProgress();
+  if (outcome.hasLine()) run.console.writeLine(outcome.line());
+  if (outcome.showsHelp()) return showHelp(run, outcome.status());
+  return outcome.status();
+}
+
+void endIfStopped(Run& run, const Outcome& outcome) {
+  if (outcome.stopped()) endRun(concludeRun(run, outcome));
+}
+
+void settleSettings(Run& run) {
+  Settings& s = run.settings;
+  checkFileNames(run);
+  std::string replaced;
+  decideOutputReplacement(run, &replaced);
+  removeReplacedOutput(run, replaced);
+  checkSettings(run);
+  parseColumnSpecs(run);
+  if (s.inputKind == InputKind::kDelimited) {
+    readDefFile(run);
+    printConversionReport(run);
+  } else if (s.inputKind == InputKind::kDbase) {
+    endIfStopped(run, readDbaseHeader(run));
+  }
+  printSettingsReport(run);
+  s.setupString = decodePrinterCodes(s.setupString);
+  s.resetString = decodePrinterCodes(s.resetString);
+}
+
 void deriveGeometry(Run& run) {
   const Settings& s = run.settings;
   Geometry& g = run.geometry;
-  g.pageWidth = clampToInt(roundedValue(s.widthText));
-  g.pageLines = roundedValue(s.linesText);
-  g.columnCount = clampToInt(roundedValue(s.columnsText));
+  g.pageWidth = s.width;
+  g.pageLines = s.lines;
+  g.columnCount = s.columns;
   int64_t delimiters =
       (static_cast<int64_t>(g.columnCount) - 1) * static_cast<int64_t>(s.columnDelimiter.size());
   int64_t columnWidth =
       g.columnCount == 0 ? 0 : (static_cast<int64_t>(g.pageWidth) - delimiters) / g.columnCount;
-  g.columnWidth = clampToInt(columnWidth);
-  int64_t indent = std::clamp<int64_t>(roundedValue(s.indentText), 0, 32767);
-  g.indentString.assign(static_cast<size_t>(indent), ' ');
+  g.columnWidth = static_cast<int>(std::clamp<int64_t>(columnWidth, INT32_MIN, INT32_MAX));
+  g.indentString.assign(static_cast<size_t>(s.indent), ' ');
 }
 
 void runPhases(Run& run) {
@@ -150,7 +175,7 @@ void runPhases(Run& run) {
   clipColumnSpecs(run);
 
   platform::TextReader input;
-  if (s.fromKind != "D") {
+  if (s.inputKind != InputKind::kDbase) {
     std::string error;
     if (!input.open(s.inputPath(), &error)) {
       stopWithMessage(run, "Could not open " + s.inputName + ": " + error);
@@ -164,7 +189,7 @@ void runPhases(Run& run) {
   readingPhase(run, input);
 
   stageLine(run, 'A');
-  if (s.tallyFlag == "Y" && run.columnSpecs.empty(SUM)) {
+  if (s.tally && run.columnSpecs.empty(SUM)) {
     setStageBuffer(run, "    Grand:" + numberText(run.summary.grandCount));
     stageLine(run, 'Y');
   }
@@ -181,7 +206,7 @@ int runFolioset(Run& run) {
     run.console.clearScreen();
     run.console.writeLine(kBanner);
     parseOptions(run);
-    validateSettings(run);
+    settleSettings(run);
     runPhases(run);
   } catch (const RunEnd& end) {
     run.console.endProgress();

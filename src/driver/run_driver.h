@@ -2,13 +2,23 @@
 #ifndef FOLIOSET_DRIVER_RUN_DRIVER_H_
 #define FOLIOSET_DRIVER_RUN_DRIVER_H_
 
-#include "driver/run.h"
+#include "core/run.h"
 
 namespace folioset {
 
-// The whole run on run.commandTail: banner, options, then runPhases().
+// Says what the run ends with: the outcome's line, then the help when it
+// asks for it. Gives the exit status.
+int concludeRun(Run& run, const Outcome& outcome);
+// Ends the run with `outcome` when it stopped.
+void endIfStopped(Run& run, const Outcome& outcome);
+// The whole run on run.commandTail: banner, options, settleSettings(), then
+// runPhases().
 // Returns the exit status.
 int runFolioset(Run& run);
+// The checks of the Settings, the output name cleared as the policy allows,
+// the range lists and the field layout of a data input read, and the
+// settings report.
+void settleSettings(Run& run);
 // Everything after option processing, on Settings already filled: geometry,
 // labels, reading, statistics, composing and the closing report. Throws
 // RunEnd when the run stops early.

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "options/validate.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
@@ -49,6 +50,7 @@ class RunPhases : public ::testing::Test {
     platform::FixedClock clock({1993, 10, 28, 9, 5, 30});
     folioset::Run run(console, keyboard, clock);
     run.settings = settings;
+    parseNumbers(run.settings);
     run.labels.lines[TITLE][1] = "CPage ^B";
     run.labels.highestLine[TITLE] = 1;
     int status = kExitOk;
@@ -128,7 +130,7 @@ TEST_F(RunPhases, WrapAndReflowReachTheirReaders) {
   Settings s = textSettings();
   s.widthText = "10";
   s.columnsText = "1";
-  s.wrapMode = "Y";
+  s.longLines = LongLines::kWrap;
   s.indentText = "2";
   ASSERT_EQ(runWith(s), kExitOk);
   EXPECT_NE(console_.find("  /WRAP in effect; long lines are wrapped with /INDENT= 2 \n"),
@@ -138,7 +140,7 @@ TEST_F(RunPhases, WrapAndReflowReachTheirReaders) {
 
   unlink("out.prn");
   writeFile("in.txt", "The quick\r\nbrown fox\r\n\r\n Next\r\n");
-  s.wrapMode = "R";
+  s.longLines = LongLines::kReflow;
   s.indentText = "0";
   ASSERT_EQ(runWith(s), kExitOk);
   EXPECT_NE(console_.find("  /REFLOW in effect; paragraphs are rearranged completely\n"),
@@ -152,7 +154,7 @@ TEST_F(RunPhases, TallyWithoutSumEndsWithTheGrandLine) {
   writeFile("in.txt", "a\r\nb\r\nc\r\n");
   Settings s = textSettings();
   s.columnsText = "1";
-  s.tallyFlag = "Y";
+  s.tally = true;
   ASSERT_EQ(runWith(s), kExitOk);
   EXPECT_NE(readFile("out.prn").find("a\r\nb\r\nc\r\n    Grand: 3\r\n"), std::string::npos);
 }

@@ -110,19 +110,21 @@ void printScreen(Run& run, const char* const (&lines)[N]) {
 
 }  // namespace
 
-void showHelp(Run& run, int status) {
+int showHelp(Run& run, int status) {
   printScreen(run, kScreen1);
-  pausePrompt(run, "options continue", "Y");
+  if (!pausePrompt(run, "options continue", AfterPause::kClearScreen))
+    return kExitEscape;
   printScreen(run, kScreen2);
-  pausePrompt(run, "options continue", "Y");
+  if (!pausePrompt(run, "options continue", AfterPause::kClearScreen))
+    return kExitEscape;
   printScreen(run, kScreen3);
-  pausePrompt(run, "options continue", "Y");
+  if (!pausePrompt(run, "options continue", AfterPause::kClearScreen))
+    return kExitEscape;
   printScreen(run, kScreen4);
-  endRun(status);
+  return status;
 }
 
-void pausePrompt(Run& run, std::string_view message,
-                 std::string_view clearFlag) {
+bool pausePrompt(Run& run, std::string_view message, AfterPause after) {
   platform::Console& console = run.console;
   run.keyboard.discardWaiting();
   console.setColour(platform::kBrightWhite, platform::kBlack);
@@ -135,14 +137,15 @@ void pausePrompt(Run& run, std::string_view message,
   console.clearToLineEnd();
   if (key.size() == 1 && key[0] == platform::kEscape) {
     console.writeLine("Escape pressed.  Aborting...");
-    endRun(kExitEscape);
+    return false;
   }
-  if (clearFlag == "Y") console.clearScreen();
+  if (after == AfterPause::kClearScreen) console.clearScreen();
+  return true;
 }
 
 void refuseWithHelp(Run& run, std::string_view line) {
   run.console.writeLine(line);
-  showHelp(run, kExitRefused);
+  endRun(showHelp(run, kExitRefused));
 }
 
 }  // namespace folioset

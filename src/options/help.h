@@ -4,16 +4,19 @@
 
 #include <string_view>
 
-#include "driver/run.h"
+#include "core/run.h"
 
 namespace folioset {
 
-// Prints the four help screens and ends the run with `status` (0 when help
-// was asked for, 1 after a refusal); Esc at a pause ends it with status 2.
-[[noreturn]] void showHelp(Run& run, int status);
+enum class AfterPause { kKeepScreen, kClearScreen };
+
+// Prints the four help screens; gives `status` (0 when help was asked for,
+// 1 after a refusal), or 2 when Esc was pressed at a pause.
+int showHelp(Run& run, int status);
 // Writes the line that says why the run is refused, then the help.
 [[noreturn]] void refuseWithHelp(Run& run, std::string_view line);
-void pausePrompt(Run& run, std::string_view message, std::string_view clearFlag);
+// Waits for a key under `message`; false when it was Esc.
+bool pausePrompt(Run& run, std::string_view message, AfterPause after);
 
 }  // namespace folioset
 

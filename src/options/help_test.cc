@@ -53,7 +53,7 @@ std::vector<std::string> linesOf(const std::string& text) {
 
 TEST(HelpTest, FourScreensWithAPromptBetweenEach) {
   HelpRun h({"a", std::string("\0H", 2), "b"});
-  EXPECT_EQ(endStatus([&] { showHelp(h.run, 1); }), 1);
+  EXPECT_EQ(showHelp(h.run, 1), 1);
   EXPECT_EQ(h.keyboard.discards, 3);
 
   std::vector<std::string> lines = linesOf(h.out);
@@ -88,7 +88,7 @@ TEST(HelpTest, FourScreensWithAPromptBetweenEach) {
 
 TEST(HelpTest, EndOfInputContinuesAndTheStatusIsTheCallers) {
   HelpRun h({});
-  EXPECT_EQ(endStatus([&] { showHelp(h.run, 0); }), 0);
+  EXPECT_EQ(showHelp(h.run, 0), 0);
   EXPECT_NE(h.out.find("  /? or HELP or /HELP  gives you this syntactical "
                        "help\n"),
             std::string::npos);
@@ -96,7 +96,7 @@ TEST(HelpTest, EndOfInputContinuesAndTheStatusIsTheCallers) {
 
 TEST(HelpTest, EscAtTheFirstPauseLeavesScreenOneOnly) {
   HelpRun h({"\x1b", "x"});
-  EXPECT_EQ(endStatus([&] { showHelp(h.run, 0); }), kExitEscape);
+  EXPECT_EQ(showHelp(h.run, 0), kExitEscape);
   std::vector<std::string> lines = linesOf(h.out);
   ASSERT_EQ(lines.size(), 24u);
   EXPECT_EQ(lines[22] + "\n", kPrompt);
@@ -106,7 +106,7 @@ TEST(HelpTest, EscAtTheFirstPauseLeavesScreenOneOnly) {
 
 TEST(HelpTest, EscAtALaterPauseStopsThere) {
   HelpRun h({"k", "\x1b"});
-  EXPECT_EQ(endStatus([&] { showHelp(h.run, 1); }), kExitEscape);
+  EXPECT_EQ(showHelp(h.run, 1), kExitEscape);
   std::vector<std::string> lines = linesOf(h.out);
   ASSERT_EQ(lines.size(), 22u + 1 + 18 + 1 + 1);
   EXPECT_EQ(lines.back(), "Escape pressed.  Aborting...");
@@ -115,7 +115,7 @@ TEST(HelpTest, EscAtALaterPauseStopsThere) {
 TEST(PausePromptTest, ReturnsOnAnyKeyButEsc) {
   HelpRun h({std::string("\x1b[", 2), "x"});
   // A special key that begins with the escape character is no Esc.
-  EXPECT_EQ(endStatus([&] { pausePrompt(h.run, "more", "N"); }), -1);
+  EXPECT_TRUE(pausePrompt(h.run, "more", AfterPause::kKeepScreen));
   EXPECT_EQ(h.out, "more -- press any key, Esc to abort\n");
   EXPECT_EQ(h.keyboard.discards, 1);
 }

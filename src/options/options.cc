@@ -3,10 +3,11 @@
 #include <string>
 #include <string_view>
 
-#include "compose/labels.h"
-#include "dataimport/dbase_def_file.h"
+#include "options/label_options.h"
+#include "core/def_file_name.h"
+#include "options/command_text.h"
 #include "options/help.h"
-#include "options/tokenizer.h"
+#include "util/tokenizer.h"
 #include "platform/files.h"
 #include "platform/text_reader.h"
 #include "util/text_helpers.h"
@@ -70,17 +71,17 @@ PassEnd runPass(Run& run, TokenList& tokens, const TokenList& typed,
     auto label = [&](int kind, char alignment, int firstPosition) {
       if (!parseLabelOption(run, u, i, tokens, kind, alignment,
                             firstPosition))
-        showHelp(run, kExitRefused);
+        endRun(showHelp(run, kExitRefused));
     };
 
     if (u == "HELP" || u == "/HELP" || u == "/?") {
-      showHelp(run, kExitOk);
+      endRun(showHelp(run, kExitOk));
     } else if (u == "/WRAP") {
-      s.wrapMode = "Y";
+      s.longLines = LongLines::kWrap;
     } else if (u == "/-WRAP") {
-      s.wrapMode = "N";
+      s.longLines = LongLines::kTruncate;
     } else if (u == "/REFLOW") {
-      s.wrapMode = "R";
+      s.longLines = LongLines::kReflow;
     } else if (startsWith(u, "/INDENT=")) {
       s.indentText = t.substr(8);
     } else if (startsWith(u, "/COLS=")) {
@@ -103,19 +104,19 @@ PassEnd runPass(Run& run, TokenList& tokens, const TokenList& typed,
     } else if (startsWith(u, "/PAGE=")) {
       s.linesText = t.substr(6);
     } else if (u == "/OVERWRITE") {
-      s.overwriteMode = "O";
+      s.overwrite = OverwritePolicy::kReplace;
     } else if (u == "/-OVERWRITE") {
-      s.overwriteMode = "N";
+      s.overwrite = OverwritePolicy::kRefuse;
     } else if (u == "/OVERASK") {
-      s.overwriteMode.clear();
+      s.overwrite = OverwritePolicy::kAsk;
     } else if (startsWith(u, "/WID=")) {
       s.widthText = u.substr(5);
     } else if (startsWith(u, "/WIDTH=")) {
       s.widthText = u.substr(7);
     } else if (u == "/EJECT") {
-      s.ejectString = "\f";
+      s.eject = true;
     } else if (u == "/-EJECT") {
-      s.ejectString.clear();
+      s.eject = false;
     } else if (u == "/DELIM") {
       s.columnDelimiter = next();
     } else if (startsWith(u, "/TITLE")) {
@@ -131,13 +132,13 @@ PassEnd runPass(Run& run, TokenList& tokens, const TokenList& typed,
     } else if (u == "/FROM") {
       const std::string kind = upperCase(tokens.at(i + 1));
       if (kind == "DELIM" || kind == "ASCII") {
-        s.fromKind = "A";
+        s.inputKind = InputKind::kDelimited;
         if (tokens.at(i + 2).size() == 1) {
           s.fieldSeparator = tokens.at(i + 2);
           ++i;
         }
       } else if (kind == "DBF" || kind == "DBASE") {
-        s.fromKind = "D";
+        s.inputKind = InputKind::kDbase;
       } else {
         refuseWithHelp(run, "Illegal /FROM specification: " + tokens.at(i + 1));
       }
@@ -145,24 +146,21 @@ PassEnd runPass(Run& run, TokenList& tokens, const TokenList& typed,
     } else if (startsWith(u, "/DEF=")) {
       s.defName = t.substr(5);
     } else if (u == "/SKIP") {
-      s.skipFlag = "Y";
-      s.missingFlag = "N";
+      s.badRecords = BadRecords::kSkip;
     } else if (u == "/MISSING") {
-      s.missingFlag = "Y";
-      s.skipFlag = "N";
+      s.badRecords = BadRecords::kFillMissing;
     } else if (u == "/ABORT") {
-      s.missingFlag = "N";
-      s.skipFlag = "N";
+      s.badRecords = BadRecords::kAbort;
     } else if (u == "/GAP") {
       s.gapText = next();
     } else if (u == "/USEDEF") {
-      s.useDefFlag = "Y";
+      s.useDef = true;
     } else if (u == "/-USEDEF") {
-      s.useDefFlag = "N";
+      s.useDef = false;
     } else if (u == "/TALLY") {
-      s.tallyFlag = "Y";
+      s.tally = true;
     } else if (u == "/-TALLY") {
-      s.tallyFlag = "N";
+      s.tally = false;
     } else if (startsWith(u, "/SUM=")) {
       s.sumText = u.substr(5);
     } else if (startsWith(u, "/BREAK=")) {
@@ -193,17 +191,16 @@ void applyPassDefaults(Settings& s) {
   s.fieldSeparator = ",";
   s.columnDelimiter = " | ";
   s.columnsText = "2";
-  s.fromKind = "F";
+  s.inputKind = InputKind::kText;
   s.gapText = "2";
   s.indentText = "2";
   s.linesText = "60";
   s.widthText = "80";
-  s.missingFlag = "N";
-  s.skipFlag = "N";
-  s.tallyFlag = "N";
-  s.useDefFlag = "N";
-  s.wrapMode = "N";
-  s.overwriteMode.clear();
+  s.badRecords = BadRecords::kAbort;
+  s.tally = false;
+  s.useDef = false;
+  s.longLines = LongLines::kTruncate;
+  s.overwrite = OverwritePolicy::kAsk;
 }
 
 void parseOptions(Run& run) {
@@ -213,7 +210,7 @@ void parseOptions(Run& run) {
   s.inputTyped.clear();
   s.outputTyped.clear();
   s.defName.clear();
-  s.ejectString.clear();
+  s.eject = false;
   s.setupString.clear();
   s.resetString.clear();
   s.printText.clear();
@@ -238,7 +235,7 @@ void parseOptions(Run& run) {
 void recogniseDbase(Settings& s) {
   const std::string& name = s.inputName;
   if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".DBF") == 0)
-    s.fromKind = "D";
+    s.inputKind = InputKind::kDbase;
 }
 
 void applyDefaultDefName(Settings& s) {

@@ -2,7 +2,7 @@
 #ifndef FOLIOSET_OPTIONS_OPTIONS_H_
 #define FOLIOSET_OPTIONS_OPTIONS_H_
 
-#include "driver/run.h"
+#include "core/run.h"
 
 namespace folioset {
 

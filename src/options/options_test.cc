@@ -11,6 +11,9 @@
 namespace folioset {
 namespace {
 
+using testsupport::letter;
+using testsupport::letters;
+
 using optionstest::endStatus;
 using optionstest::helpBanner;
 using optionstest::TempWorkDir;
@@ -50,10 +53,10 @@ TEST(ParseOptionsTest, TwoNamesAndEverythingElseAtItsDefault) {
   EXPECT_EQ(s.widthText, defaults.widthText);
   EXPECT_EQ(s.indentText, defaults.indentText);
   EXPECT_EQ(s.gapText, defaults.gapText);
-  EXPECT_EQ(s.wrapMode, "N");
-  EXPECT_EQ(s.overwriteMode, "");
+  EXPECT_EQ(letter(s.longLines), "N");
+  EXPECT_EQ(letter(s.overwrite), "");
   EXPECT_EQ(s.columnDelimiter, " | ");
-  EXPECT_EQ(s.fromKind, "F");
+  EXPECT_EQ(letter(s.inputKind), "F");
   EXPECT_EQ(s.fieldSeparator, ",");
   EXPECT_EQ(s.defName, "");
   EXPECT_EQ(s.controlFileName, "");
@@ -70,22 +73,22 @@ struct OptionCase {
 };
 
 TEST(ParseOptionsTest, EveryRowOfTheOptionTable) {
-  auto wrap = [](const Settings& s) { return s.wrapMode; };
+  auto wrap = [](const Settings& s) { return letter(s.longLines); };
   auto indent = [](const Settings& s) { return s.indentText; };
   auto columns = [](const Settings& s) { return s.columnsText; };
   auto lines = [](const Settings& s) { return s.linesText; };
-  auto over = [](const Settings& s) { return s.overwriteMode; };
+  auto over = [](const Settings& s) { return letter(s.overwrite); };
   auto width = [](const Settings& s) { return s.widthText; };
-  auto eject = [](const Settings& s) { return s.ejectString; };
+  auto eject = [](const Settings& s) { return std::string(s.eject ? "\f" : ""); };
   auto delim = [](const Settings& s) { return s.columnDelimiter; };
   auto setup = [](const Settings& s) { return s.setupString; };
   auto reset = [](const Settings& s) { return s.resetString; };
-  auto from = [](const Settings& s) { return s.fromKind + s.fieldSeparator; };
+  auto from = [](const Settings& s) { return letter(s.inputKind) + s.fieldSeparator; };
   auto def = [](const Settings& s) { return s.defName; };
-  auto flags = [](const Settings& s) { return s.skipFlag + s.missingFlag; };
+  auto flags = [](const Settings& s) { return letters(s.badRecords); };
   auto gap = [](const Settings& s) { return s.gapText; };
-  auto usedef = [](const Settings& s) { return s.useDefFlag; };
-  auto tally = [](const Settings& s) { return s.tallyFlag; };
+  auto usedef = [](const Settings& s) { return letter(s.useDef); };
+  auto tally = [](const Settings& s) { return letter(s.tally); };
   auto sum = [](const Settings& s) { return s.sumText; };
   auto brk = [](const Settings& s) { return s.breakText; };
   auto print = [](const Settings& s) { return s.printText; };
@@ -222,13 +225,13 @@ TEST(ParseOptionsTest, OptionsInTheLastSlotsReadEmptyValues) {
 
   p = parse(fill.substr(6) + "/FROM ASCII");
   ASSERT_EQ(p->status, -1) << p->t.out;
-  EXPECT_EQ(p->t.run.settings.fromKind, "A");
+  EXPECT_EQ(letter(p->t.run.settings.inputKind), "A");
   EXPECT_EQ(p->t.run.settings.fieldSeparator, ",");
 
   // Words beyond slot 40 are ignored.
   p = parse(fill + "/REFLOW /-WRAP extra words");
   ASSERT_EQ(p->status, -1) << p->t.out;
-  EXPECT_EQ(p->t.run.settings.wrapMode, "R");
+  EXPECT_EQ(letter(p->t.run.settings.longLines), "R");
   EXPECT_EQ(p->t.run.settings.inputName, "");
 }
 
@@ -317,7 +320,7 @@ TEST(ControlFileTest, FoundWhateverTheCaseOfItsName) {
   writeFile("Opts.Ctl", "/REFLOW\n");
   auto p = parse("/COPTS.CTL");
   ASSERT_EQ(p->status, -1) << p->t.out;
-  EXPECT_EQ(p->t.run.settings.wrapMode, "R");
+  EXPECT_EQ(letter(p->t.run.settings.longLines), "R");
 }
 
 TEST(DbaseRecognitionTest, NameEndingInDbfMakesTableInput) {
@@ -329,13 +332,13 @@ TEST(DbaseRecognitionTest, NameEndingInDbfMakesTableInput) {
     Settings s;
     s.inputName = name;
     recogniseDbase(s);
-    EXPECT_EQ(s.fromKind, kind) << name;
+    EXPECT_EQ(letter(s.inputKind), kind) << name;
   }
   Settings ascii;
   ascii.inputName = "T.DBF";
-  ascii.fromKind = "A";
+  ascii.inputKind = InputKind::kDelimited;
   recogniseDbase(ascii);
-  EXPECT_EQ(ascii.fromKind, "D");
+  EXPECT_EQ(letter(ascii.inputKind), "D");
 }
 
 TEST(DefaultDefNameTest, DriveDirectoryAndBaseName) {

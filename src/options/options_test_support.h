@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "driver/run_test_support.h"
+#include "toolkit/toolkit.h"
 
 namespace folioset::optionstest {
 

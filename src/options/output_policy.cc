@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "dataimport/dbase_def_file.h"
+#include "core/def_file_name.h"
 #include "options/options.h"
 #include "platform/files.h"
 #include "util/text_helpers.h"
@@ -68,13 +68,13 @@ std::string checkCollisions(Run& run) {
   if (denoteSameFile(output, input)) stop("input file", s.inputName);
   if (denoteSameFile(output, Named(s.controlFileName)))
     stop("control file", s.controlFileName);
-  if (s.fromKind == "A" || s.fromKind == "D") {
+  if (s.isDataInput()) {
     const std::string defName =
         s.defName.empty() ? defaultDefName(s.inputName) : s.defName;
     const Named def(defName);
     if (denoteSameFile(output, def))
       stop("field definition file", defName);
-    if (s.fromKind == "D" && s.useDefFlag != "Y" &&
+    if (s.inputKind == InputKind::kDbase && !s.useDef &&
         denoteSameFile(def, input))
       stopWithMessage(run, "Field definition file " + defName +
                                " is the same file as the input file " +
@@ -90,21 +90,22 @@ std::string checkCollisions(Run& run) {
 
 }  // namespace
 
-void outputFilePolicy(Run& run) {
+void decideOutputReplacement(Run& run, std::string* replaced) {
   const Settings& s = run.settings;
   platform::Console& console = run.console;
+  replaced->clear();
   // Anything of that name counts, not only a readable file: an existing
   // file the composer could not open would otherwise be clobbered unasked.
   const std::string path = checkCollisions(run);
   if (path.empty()) return;
 
-  if (s.overwriteMode == "N") {
+  if (s.overwrite == OverwritePolicy::kRefuse) {
     console.writeLine(
         "Output file already exists.  Specify /OVERWRITE next time");
     endRun(kExitRefused);
   }
   char answer = 'O';
-  if (s.overwriteMode != "O") {
+  if (s.overwrite != OverwritePolicy::kReplace) {
     for (;;) {
       console.writeLine("Output file " + s.outputName + " already exists.");
       console.write("Overwrite or Quit (O,Q)? ");
@@ -120,11 +121,15 @@ void outputFilePolicy(Run& run) {
     }
   }
   if (answer != 'O') endRun(kExitRefused);
+  *replaced = path;
+}
 
+void removeReplacedOutput(Run& run, const std::string& path) {
+  if (path.empty()) return;
   std::string error;
   if (!platform::removeFile(path, &error))
-    stopWithMessage(run, "Could not remove output file " + s.outputName +
-                             ": " + error);
+    stopWithMessage(run, "Could not remove output file " +
+                             run.settings.outputName + ": " + error);
 }
 
 }  // namespace folioset

@@ -2,11 +2,18 @@
 #ifndef FOLIOSET_OPTIONS_OUTPUT_POLICY_H_
 #define FOLIOSET_OPTIONS_OUTPUT_POLICY_H_
 
-#include "driver/run.h"
+#include <string>
+
+#include "core/run.h"
 
 namespace folioset {
 
-void outputFilePolicy(Run& run);
+// Refuses an output name that is a file the run reads or writes; asks, as
+// the overwrite policy says, before an existing output is replaced. Gives
+// the file on disk that is to go ("" for none).
+void decideOutputReplacement(Run& run, std::string* replaced);
+// Removes the file decideOutputReplacement gave, before any work starts.
+void removeReplacedOutput(Run& run, const std::string& path);
 
 }  // namespace folioset
 

@@ -11,6 +11,9 @@
 namespace folioset {
 namespace {
 
+using testsupport::letter;
+using testsupport::letters;
+
 namespace fs = std::filesystem;
 using optionstest::endStatus;
 using optionstest::fileBytes;
@@ -45,22 +48,27 @@ std::unique_ptr<Policy> runPolicy(
   s.inputName = "IN.TXT";
   s.outputName = "OUT.TXT";
   change(s);
-  p->status = endStatus([&] { outputFilePolicy(p->t.run); });
+  p->status = endStatus([&] {
+    std::string replaced;
+    decideOutputReplacement(p->t.run, &replaced);
+    removeReplacedOutput(p->t.run, replaced);
+  });
   return p;
 }
 
 TEST(OutputPolicyTest, NoOutputFileMeansNoQuestionWhateverTheMode) {
-  for (const char* mode : {"", "O", "N"}) {
+  for (OverwritePolicy mode : {OverwritePolicy::kAsk, OverwritePolicy::kReplace,
+                               OverwritePolicy::kRefuse}) {
     auto p = runPolicy("q", false,
-                       [mode = mode](Settings& s) { s.overwriteMode = mode; });
-    EXPECT_EQ(p->status, -1) << mode;
-    EXPECT_EQ(p->t.out, "") << mode;
-    EXPECT_EQ(p->t.keyboard.remaining(), 1u) << mode;
+                       [mode = mode](Settings& s) { s.overwrite = mode; });
+    EXPECT_EQ(p->status, -1) << letter(mode);
+    EXPECT_EQ(p->t.out, "") << letter(mode);
+    EXPECT_EQ(p->t.keyboard.remaining(), 1u) << letter(mode);
   }
 }
 
 TEST(OutputPolicyTest, NeverOverwriteRefusesWithoutAsking) {
-  auto p = runPolicy("o", true, [](Settings& s) { s.overwriteMode = "N"; });
+  auto p = runPolicy("o", true, [](Settings& s) { s.overwrite = OverwritePolicy::kRefuse; });
   EXPECT_EQ(p->status, kExitRefused);
   EXPECT_EQ(p->t.out,
             "Output file already exists.  Specify /OVERWRITE next time\n");
@@ -68,7 +76,7 @@ TEST(OutputPolicyTest, NeverOverwriteRefusesWithoutAsking) {
 }
 
 TEST(OutputPolicyTest, OverwriteRemovesTheFileWithoutAsking) {
-  auto p = runPolicy("q", true, [](Settings& s) { s.overwriteMode = "O"; });
+  auto p = runPolicy("q", true, [](Settings& s) { s.overwrite = OverwritePolicy::kReplace; });
   EXPECT_EQ(p->status, -1);
   EXPECT_EQ(p->t.out, "");
   EXPECT_FALSE(fs::exists(p->dir.path() / "OUT.TXT"));
@@ -116,7 +124,7 @@ TEST(OutputPolicyTest, OutputThatCannotBeRemovedStopsWithTheReason) {
   auto p = runPolicy("", false, [](Settings& s) {
     fs::create_directory("OUT.TXT");
     writeFile("OUT.TXT/inside", "x");
-    s.overwriteMode = "O";
+    s.overwrite = OverwritePolicy::kReplace;
   });
   EXPECT_EQ(p->status, kExitRefused);
   const std::string head = "Could not remove output file OUT.TXT: ";
@@ -137,7 +145,7 @@ TEST(OutputPolicyTest, OutputThatIsAFileTheRunUsesIsRefusedUntouched) {
        [](Settings& s) {
          s.outputName = "IN.TXT";
          s.outputTyped = "./in.txt";
-         s.overwriteMode = "O";
+         s.overwrite = OverwritePolicy::kReplace;
        },
        "Output file IN.TXT is the same file as the input file IN.TXT.  "
        "Choose another output file name.\n",
@@ -147,7 +155,7 @@ TEST(OutputPolicyTest, OutputThatIsAFileTheRunUsesIsRefusedUntouched) {
          writeFile("OPTS.CTL", "/WRAP");
          s.controlFileName = "opts.ctl";
          s.outputName = "OPTS.CTL";
-         s.overwriteMode = "O";
+         s.overwrite = OverwritePolicy::kReplace;
        },
        "Output file OPTS.CTL is the same file as the control file opts.ctl.  "
        "Choose another output file name.\n",
@@ -155,9 +163,9 @@ TEST(OutputPolicyTest, OutputThatIsAFileTheRunUsesIsRefusedUntouched) {
       {"the .DEF file of ASCII input",
        [](Settings& s) {
          writeFile("IN.DEF", "C 10 10 NAME");
-         s.fromKind = "A";
+         s.inputKind = InputKind::kDelimited;
          s.outputName = "IN.DEF";
-         s.overwriteMode = "O";
+         s.overwrite = OverwritePolicy::kReplace;
        },
        "Output file IN.DEF is the same file as the field definition file "
        "IN.DEF.  Choose another output file name.\n",
@@ -166,7 +174,7 @@ TEST(OutputPolicyTest, OutputThatIsAFileTheRunUsesIsRefusedUntouched) {
        [](Settings& s) {
          writeFile("T.DBF", "x");
          s.inputName = "T.DBF";
-         s.fromKind = "D";
+         s.inputKind = InputKind::kDbase;
          s.outputName = "T.DEF";
          s.outputTyped = "t.def";
        },
@@ -178,7 +186,7 @@ TEST(OutputPolicyTest, OutputThatIsAFileTheRunUsesIsRefusedUntouched) {
          writeFile("T.DBF", "x");
          fs::create_directory("sub");
          s.inputName = "T.DBF";
-         s.fromKind = "D";
+         s.inputKind = InputKind::kDbase;
          s.outputName = "SUB/../T.DEF";
          s.outputTyped = "sub/../t.def";
        },
@@ -207,7 +215,7 @@ TEST(OutputPolicyTest, ATableIsNeverOverwrittenByItsOwnDefFile) {
   auto p = runPolicy("", false, [](Settings& s) {
     writeFile("T.DBF", "table");
     s.inputName = "T.DBF";
-    s.fromKind = "D";
+    s.inputKind = InputKind::kDbase;
     s.defName = "t.dbf";
   });
   EXPECT_EQ(p->status, kExitRefused);
@@ -220,9 +228,9 @@ TEST(OutputPolicyTest, ATableIsNeverOverwrittenByItsOwnDefFile) {
   p = runPolicy("", false, [](Settings& s) {
     writeFile("T.DBF", "table");
     s.inputName = "T.DBF";
-    s.fromKind = "D";
+    s.inputKind = InputKind::kDbase;
     s.defName = "t.dbf";
-    s.useDefFlag = "Y";
+    s.useDef = true;
   });
   EXPECT_EQ(p->status, -1) << p->t.out;
 }

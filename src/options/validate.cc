@@ -1,15 +1,12 @@
 #include "options/validate.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
-#include "dataimport/dbase.h"
-#include "dataimport/def_file.h"
 #include "options/help.h"
 #include "options/options.h"
-#include "options/output_policy.h"
 #include "platform/files.h"
-#include "staging/column_ranges.h"
 #include "util/text_helpers.h"
 #include "util/text_value.h"
 
@@ -35,6 +32,12 @@ void checkRange(Run& run, const std::string& option, const std::string& text,
     refuseWithHelp(run, head + "Must not be above " + std::to_string(highest) + ".");
 }
 
+int clampToInt(int64_t v) {
+  return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
 void printSettingsReport(Run& run) {
   const Settings& s = run.settings;
   platform::Console& console = run.console;
@@ -47,33 +50,37 @@ void printSettingsReport(Run& run) {
   if (!s.sumText.empty() || !s.printText.empty() || !s.breakText.empty())
     console.writeLine("  /SUM=" + s.sumText + "   /PRINT=" + s.printText +
                       "   /BREAK=" + s.breakText);
-  if (s.fromKind != "F")
+  if (s.inputKind != InputKind::kText)
     console.writeLine(
         "  /FROM " +
-        (s.fromKind == "A" ? "ASCII=" + s.fieldSeparator : std::string("DBF")) +
+        (s.inputKind == InputKind::kDelimited ? "ASCII=" + s.fieldSeparator : std::string("DBF")) +
         "   /DEF=" + s.defName + "  /GAP=" + numberItem(s.gapWidth));
 }
+
+namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-void validateSettings(Run& run) {
+void checkFileNames(Run& run) {
   Settings& s = run.settings;
   platform::Console& console = run.console;
-  const std::string& inputPath = s.inputPath();
-
   if (s.inputName.empty()) refuseWithHelp(run, "Input file name is required.");
   console.writeLine(padLabel("Input file name:") + s.inputName);
-  if (!platform::isReadableFile(inputPath)) refuseWithHelp(run, "Could not find " + s.inputName);
+  if (!platform::isReadableFile(s.inputPath()))
+    refuseWithHelp(run, "Could not find " + s.inputName);
   recogniseDbase(s);
   if (s.outputName.empty()) refuseWithHelp(run, "Output file name is required.");
   console.writeLine(padLabel("Output file name:") + s.outputName);
-  outputFilePolicy(run);
+}
+
+void checkSettings(Run& run) {
+  Settings& s = run.settings;
   applyDefaultDefName(s);
-  if (s.fromKind == "A" && !platform::isReadableFile(s.defName))
+  if (s.inputKind == InputKind::kDelimited && !platform::isReadableFile(s.defName))
     refuseWithHelp(run, "Could not find the field definition file " + s.defName);
-  if (s.fromKind == "A" || s.fromKind == "D") s.wrapMode = "N";
+  if (s.isDataInput()) s.longLines = LongLines::kTruncate;
 
   if (textValue(s.columnsText) == 0)
     refuseWithHelp(run, "Invalid /COLUMNS= specification.  Must be numeric.");
@@ -88,7 +95,7 @@ void validateSettings(Run& run) {
     refuseWithHelp(run, "Invalid /GAP=n specification.  n must be 1 to 20.");
   s.gapWidth = s.gapText == "0" ? 0 : static_cast<int>(roundHalfEven(gap));
   s.gapString.assign(s.gapWidth, ' ');
-  if (s.wrapMode != "Y") s.indentText = "0";
+  if (s.longLines != LongLines::kWrap) s.indentText = "0";
 
   checkRange(run, "/COLUMNS", s.columnsText, 32767);
   // A count that rounds to 0 (such as 0.4) would leave no column at all.
@@ -97,17 +104,15 @@ void validateSettings(Run& run) {
   checkRange(run, "/WIDTH", s.widthText, 32767);
   checkRange(run, "/LINES", s.linesText, 2147483647);
   checkRange(run, "/INDENT", s.indentText, 32767);
+  parseNumbers(s);
+}
 
-  parseColumnSpecs(run);
-  if (s.fromKind == "A") {
-    readDefFile(run);
-    printConversionReport(run);
-  } else if (s.fromKind == "D") {
-    readDbaseHeader(run);
-  }
-  printSettingsReport(run);
-  s.setupString = decodePrinterCodes(s.setupString);
-  s.resetString = decodePrinterCodes(s.resetString);
+void parseNumbers(Settings& s) {
+  s.width = clampToInt(roundHalfEven(textValue(s.widthText)));
+  s.lines = roundHalfEven(textValue(s.linesText));
+  s.columns = clampToInt(roundHalfEven(textValue(s.columnsText)));
+  s.indent = static_cast<int>(
+      std::clamp<int64_t>(roundHalfEven(textValue(s.indentText)), 0, 32767));
 }
 
 std::string decodePrinterCodes(std::string_view text) {

@@ -54,7 +54,7 @@ void parseOne(Run& run, int kind, const std::string& text) {
     const size_t position = i + 1;
     if (ch == 'C' || ch == 'V') {
       if (pending != 0) rangeListError(run, ch, position, s);
-      if (ch == 'V' && run.settings.fromKind == "F") {
+      if (ch == 'V' && run.settings.inputKind == InputKind::kText) {
         run.console.writeLine(
             "Cannot use Variable specification if not /FROM ASCII or /FROM "
             "DBASE");

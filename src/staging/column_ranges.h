@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/run.h"
+#include "core/run.h"
 
 namespace folioset {
 

@@ -71,7 +71,7 @@ TEST(ParseColumnSpecsTest, AcceptedTexts) {
   for (const AcceptedCase& c : cases) {
     for (int kind : {BREAK, SUM, PRINT}) {
       TestRun t;
-      t.run.settings.fromKind = c.fromKind;
+      t.run.settings.inputKind = testsupport::inputKindOf(c.fromKind);
       setSpecText(t.run, kind, c.text);
       int status = endStatus([&] { parseColumnSpecs(t.run); });
       EXPECT_EQ(status, -1) << c.text << "\n" << t.out;
@@ -132,7 +132,7 @@ TEST(ParseColumnSpecsTest, RefusedTextsPrintTheErrorBlock) {
   };
   for (const RefusedCase& c : cases) {
     TestRun t;
-    t.run.settings.fromKind = c.fromKind;
+    t.run.settings.inputKind = testsupport::inputKindOf(c.fromKind);
     t.run.settings.sumText = c.text;
     int status = endStatus([&] { parseColumnSpecs(t.run); });
     EXPECT_EQ(status, kExitRefused) << c.text;
@@ -209,7 +209,7 @@ FieldTable threeFields() {
 TEST(ResolveVariableSpecsTest, FieldsBecomeTheirColumnsAndSumsTakePictures) {
   TestRun t;
   t.run.fieldTable = threeFields();
-  t.run.settings.fromKind = "A";
+  t.run.settings.inputKind = InputKind::kDelimited;
   t.run.settings.breakText = "V1";
   t.run.settings.sumText = "V3,V2,C40-42";
   t.run.settings.printText = "C1-4,V2-3";
@@ -227,7 +227,7 @@ TEST(ResolveVariableSpecsTest, FieldsBecomeTheirColumnsAndSumsTakePictures) {
 TEST(ResolveVariableSpecsTest, FieldBeyondTheTableIsRefused) {
   TestRun t;
   t.run.fieldTable = threeFields();
-  t.run.settings.fromKind = "A";
+  t.run.settings.inputKind = InputKind::kDelimited;
   t.run.settings.printText = "V1,V4";
   parseColumnSpecs(t.run);
   EXPECT_EQ(endStatus([&] { resolveVariableSpecs(t.run); }), kExitRefused);

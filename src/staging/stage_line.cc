@@ -66,7 +66,7 @@ void stageNormalLine(Run& run) {
       // Nothing staged yet means there is no group to close.
       if (run.counters.linesStaged > 0) {
         std::string line = run.stageBuffer;
-        if (breaks && run.settings.tallyFlag == "Y" && !sums) {
+        if (breaks && run.settings.tally && !sums) {
           setStageBuffer(run, "  Ct: " + numberText(summary.groupCount));
           putStageRecord(run);
         }
@@ -95,7 +95,7 @@ void stageEndOfInput(Run& run) {
   bool breaks = !specs.empty(BREAK);
   bool sums = !specs.empty(SUM);
   if (breaks && !sums) {
-    if (run.settings.tallyFlag == "Y") {
+    if (run.settings.tally) {
       setStageBuffer(run, "  Ct: " + numberText(summary.groupCount));
     } else {
       setStageBuffer(run, "");

@@ -36,7 +36,7 @@ class StageLineTest : public ::testing::Test {
   // The end of the input, with the driver's grand tally line.
   void finish() {
     stageLine(run(), 'A');
-    if (run().settings.tallyFlag == "Y" && run().columnSpecs.empty(SUM)) {
+    if (run().settings.tally && run().columnSpecs.empty(SUM)) {
       setStageBuffer(run(),
                      "    Grand:" + numberText(run().summary.grandCount));
       stageLine(run(), 'Y');
@@ -84,7 +84,7 @@ TEST(StageLineTableTest, EachCombinationOfOptions) {
     TempWorkDir dir;
     createStagingFile(t.run);
     if (row.breaks) t.run.columnSpecs.lists[BREAK][0] = {1, 3};
-    t.run.settings.tallyFlag = row.tally ? "Y" : "N";
+    t.run.settings.tally = row.tally;
     for (const char* line : {"AAA1", "AAA2", "BBB1"}) {
       setStageBuffer(t.run, line);
       stageLine(t.run, 'N');
@@ -103,11 +103,11 @@ TEST(StageLineTableTest, EachCombinationOfOptions) {
 }
 
 TEST(StageLineTableTest, BreakWithSumsClosesEveryGroupAndAddsGrandTotals) {
-  for (const char* tally : {"N", "Y"}) {
+  for (bool tally : {false, true}) {
     TestRun t;
     TempWorkDir dir;
     createStagingFile(t.run);
-    t.run.settings.tallyFlag = tally;
+    t.run.settings.tally = tally;
     t.run.columnSpecs.lists[BREAK][0] = {1, 3};
     t.run.columnSpecs.lists[SUM][0] = {12, 4};
     for (auto [key, number] : {std::pair{"AAA", "  10"}, {"AAA", "  20"},
@@ -140,7 +140,7 @@ TEST_F(StageLineTest, SumAloneIsOneGroupOfTheWholeInput) {
 
 TEST_F(StageLineTest, EmptyInputWithBreakAndTally) {
   setEntry(BREAK, 0, 1, 3);
-  run().settings.tallyFlag = "Y";
+  run().settings.tally = true;
   finish();
   EXPECT_EQ(staged(), (Lines{"  Ct:  0", "    Grand: 0"}));
 }
@@ -148,7 +148,7 @@ TEST_F(StageLineTest, EmptyInputWithBreakAndTally) {
 TEST_F(StageLineTest, KeyJoinsAllBreakRangesAndIsCaseSensitive) {
   setEntry(BREAK, 0, 1, 1);
   setEntry(BREAK, 1, 3, 1);
-  run().settings.tallyFlag = "Y";
+  run().settings.tally = true;
   // Column 2 is outside the key; "a" and "A" differ; a blank line is a
   // group of its own.
   for (const char* line : {"A1B", "A2B", "", "A3b", "a3b"}) stage(line);
@@ -182,7 +182,7 @@ TEST_F(StageLineTest, SumInsideTheCountTextOverwritesIt) {
 }
 
 TEST_F(StageLineTest, SumsGoThroughTheEntryPicture) {
-  run().settings.fromKind = "A";
+  run().settings.inputKind = InputKind::kDelimited;
   run().settings.breakText = "V1";
   run().settings.sumText = "V2";
   FieldTable& table = run().fieldTable;
@@ -236,7 +236,7 @@ TEST_F(StageLineTest, SummaryLineFlagIsStoredUnchanged) {
 
 TEST_F(StageLineTest, GroupCountsPastSixteenBitsKeepTheirValue) {
   setEntry(BREAK, 0, 1, 1);
-  run().settings.tallyFlag = "Y";
+  run().settings.tally = true;
   const int64_t lines = 40000;
   for (int64_t i = 0; i < lines; ++i) stage("A");
   finish();

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "driver/run.h"
+#include "core/run.h"
 #include "platform/files.h"
 #include "staging/column_ranges.h"
 #include "util/text_helpers.h"
@@ -35,7 +35,7 @@ namespace {
 void refuseUserFile(Run& run) {
   const Settings& s = run.settings;
   const std::string& input = s.inputPath();
-  const bool data = s.fromKind == "A" || s.fromKind == "D";
+  const bool data = s.isDataInput();
   const std::pair<const char*, const std::string*> files[] = {
       {"the input file", &input},
       {"the control file", &s.controlFileName},

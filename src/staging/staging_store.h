@@ -1,5 +1,5 @@
-// The StagingFile "{TEMP}.TXT": every fitted line as one 200-byte record,
-// appended while reading and read back by number while composing.
+// Writing the staging file while reading and reading it back by record
+// number while composing.
 #ifndef FOLIOSET_STAGING_STAGING_STORE_H_
 #define FOLIOSET_STAGING_STAGING_STORE_H_
 
@@ -7,22 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/record_file.h"
+#include "core/staging_file.h"
 
 namespace folioset {
 
 struct Run;
-
-constexpr int kRecordLength = 200;
-constexpr const char* kStagingFileName = "{TEMP}.TXT";
-
-struct StagingStore {
-  platform::RecordWriter writer;
-  platform::RecordReader reader;
-  // The /PRINT selection of the line being put, kept so that its storage
-  // serves every line.
-  std::string printSelection;
-};
 
 // Puts `text` into the run's stageBuffer: cut to 200 characters or padded
 // with blanks to 200.

@@ -3,7 +3,7 @@
 #ifndef FOLIOSET_STAGING_STAGING_TEST_SUPPORT_H_
 #define FOLIOSET_STAGING_STAGING_TEST_SUPPORT_H_
 
-#include "driver/run_test_support.h"
+#include "toolkit/toolkit.h"
 
 namespace folioset::stagingtest {
 

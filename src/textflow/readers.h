@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/run.h"
+#include "core/run.h"
 #include "platform/text_reader.h"
 
 namespace folioset {

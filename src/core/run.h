@@ -1,27 +1,23 @@
 // The one context of a run: Settings, RunCounters, the geometry, the tables
 // and the platform services every subsystem works with.
-#ifndef FOLIOSET_DRIVER_RUN_H_
-#define FOLIOSET_DRIVER_RUN_H_
+#ifndef FOLIOSET_CORE_RUN_H_
+#define FOLIOSET_CORE_RUN_H_
 
 #include <string>
 #include <string_view>
 
-#include "compose/label_table.h"
-#include "dataimport/field_table.h"
-#include "driver/settings.h"
+#include "core/column_range_table.h"
+#include "core/field_table.h"
+#include "core/label_table.h"
+#include "core/outcome.h"
+#include "core/settings.h"
+#include "core/staging_file.h"
+#include "core/summary_state.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
-#include "staging/column_range_table.h"
-#include "staging/staging_store.h"
-#include "staging/summary_state.h"
 
 namespace folioset {
-
-// Exit statuses.
-constexpr int kExitOk = 0;
-constexpr int kExitRefused = 1;
-constexpr int kExitEscape = 2;
 
 // Thrown to end the run at once; the entry point turns it into the exit
 // status after closing what is open.
@@ -44,7 +40,7 @@ struct Run {
   FieldTable fieldTable;
   ColumnSpecTable columnSpecs;
   SummaryState summary;
-  StagingStore staging;
+  StagingFile staging;
   std::string stageBuffer;  // always 200 characters
   std::string commandTail;  // the command line after the program's name
   bool escapeSeen = false;  // Esc stopped a phase; the run ends with status 2
@@ -66,4 +62,4 @@ bool escapePressed(Run& run);
 
 }  // namespace folioset
 
-#endif  // FOLIOSET_DRIVER_RUN_H_
+#endif  // FOLIOSET_CORE_RUN_H_

@@ -1,14 +1,21 @@
 // Settings, RunCounters and the derived page geometry of one run.
-#ifndef FOLIOSET_DRIVER_SETTINGS_H_
-#define FOLIOSET_DRIVER_SETTINGS_H_
+#ifndef FOLIOSET_CORE_SETTINGS_H_
+#define FOLIOSET_CORE_SETTINGS_H_
 
 #include <cstdint>
 #include <string>
 
 namespace folioset {
 
-// Every option value of the run. Numbers stay texts as typed until the
-// geometry is derived; flags are one-letter texts compared as texts.
+enum class InputKind { kText, kDelimited, kDbase };
+enum class LongLines { kTruncate, kWrap, kReflow };
+enum class OverwritePolicy { kAsk, kReplace, kRefuse };
+// What a delimited record with a bad or missing field does to the run.
+enum class BadRecords { kAbort, kSkip, kFillMissing };
+
+// Every option value of the run. The numeric options keep the text as typed,
+// which the settings report shows; validation parses each once into its
+// number.
 struct Settings {
   std::string inputName;   // upper-cased, as shown on the console and by ^N
   std::string outputName;  // upper-cased
@@ -29,26 +36,32 @@ struct Settings {
   std::string widthText = "80";
   std::string indentText = "2";
   std::string gapText = "2";
-  std::string wrapMode = "N";       // "N", "Y" or "R"
-  std::string overwriteMode;        // "", "O" or "N"
-  std::string ejectString;
+  // Parsed by validation, within their limits.
+  int columns = 2;
+  int64_t lines = 60;
+  int width = 80;
+  int indent = 2;
+  int gapWidth = 0;
+  std::string gapString;  // gapWidth blanks
+
+  LongLines longLines = LongLines::kTruncate;
+  OverwritePolicy overwrite = OverwritePolicy::kAsk;
+  bool eject = false;
   std::string columnDelimiter = " | ";
   std::string setupString;
   std::string resetString;
-  std::string fromKind = "F";       // "F", "A" or "D"
+  InputKind inputKind = InputKind::kText;
   std::string fieldSeparator = ",";
-  std::string defName;              // /DEF= as typed, or derived from inputName
-  std::string skipFlag = "N";
-  std::string missingFlag = "N";
-  std::string useDefFlag = "N";
-  std::string tallyFlag = "N";
+  std::string defName;  // /DEF= as typed, or derived from inputName
+  BadRecords badRecords = BadRecords::kAbort;
+  bool useDef = false;
+  bool tally = false;
   std::string sumText;
   std::string breakText;
   std::string printText;
   std::string controlFileName;
 
-  int gapWidth = 0;
-  std::string gapString;
+  bool isDataInput() const { return inputKind != InputKind::kText; }
 };
 
 // Counters are 64-bit so that they never wrap: page numbers, totals and
@@ -74,4 +87,4 @@ struct Geometry {
 
 }  // namespace folioset
 
-#endif  // FOLIOSET_DRIVER_SETTINGS_H_
+#endif  // FOLIOSET_CORE_SETTINGS_H_

@@ -1,6 +1,6 @@
 // The page labels: titles, column headers and footers.
-#ifndef FOLIOSET_COMPOSE_LABEL_TABLE_H_
-#define FOLIOSET_COMPOSE_LABEL_TABLE_H_
+#ifndef FOLIOSET_CORE_LABEL_TABLE_H_
+#define FOLIOSET_CORE_LABEL_TABLE_H_
 
 #include <array>
 #include <cstdint>
@@ -29,4 +29,4 @@ struct LabelTable {
 
 }  // namespace folioset
 
-#endif  // FOLIOSET_COMPOSE_LABEL_TABLE_H_
+#endif  // FOLIOSET_CORE_LABEL_TABLE_H_

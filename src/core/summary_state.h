@@ -1,12 +1,12 @@
 // The running state of breaks, tallies and sums.
-#ifndef FOLIOSET_STAGING_SUMMARY_STATE_H_
-#define FOLIOSET_STAGING_SUMMARY_STATE_H_
+#ifndef FOLIOSET_CORE_SUMMARY_STATE_H_
+#define FOLIOSET_CORE_SUMMARY_STATE_H_
 
 #include <array>
 #include <cstdint>
 #include <string>
 
-#include "staging/column_range_table.h"
+#include "core/column_range_table.h"
 
 namespace folioset {
 
@@ -23,4 +23,4 @@ struct SummaryState {
 
 }  // namespace folioset
 
-#endif  // FOLIOSET_STAGING_SUMMARY_STATE_H_
+#endif  // FOLIOSET_CORE_SUMMARY_STATE_H_

@@ -1,6 +1,6 @@
 // The /BREAK, /SUM and /PRINT column ranges.
-#ifndef FOLIOSET_STAGING_COLUMN_RANGE_TABLE_H_
-#define FOLIOSET_STAGING_COLUMN_RANGE_TABLE_H_
+#ifndef FOLIOSET_CORE_COLUMN_RANGE_TABLE_H_
+#define FOLIOSET_CORE_COLUMN_RANGE_TABLE_H_
 
 #include <array>
 #include <string>
@@ -27,4 +27,4 @@ struct ColumnSpecTable {
 
 }  // namespace folioset
 
-#endif  // FOLIOSET_STAGING_COLUMN_RANGE_TABLE_H_
+#endif  // FOLIOSET_CORE_COLUMN_RANGE_TABLE_H_

@@ -1,6 +1,6 @@
 // Field definitions of data input and the current record's values.
-#ifndef FOLIOSET_DATAIMPORT_FIELD_TABLE_H_
-#define FOLIOSET_DATAIMPORT_FIELD_TABLE_H_
+#ifndef FOLIOSET_CORE_FIELD_TABLE_H_
+#define FOLIOSET_CORE_FIELD_TABLE_H_
 
 #include <cstdint>
 #include <string>
@@ -52,4 +52,4 @@ struct FieldTable {
 
 }  // namespace folioset
 
-#endif  // FOLIOSET_DATAIMPORT_FIELD_TABLE_H_
+#endif  // FOLIOSET_CORE_FIELD_TABLE_H_

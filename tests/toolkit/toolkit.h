@@ -1,8 +1,8 @@
 // Test helpers shared by every subsystem's tests: a Run whose console writes
 // into a string, the status a step ends the run with, a temporary working
 // directory, and file bytes.
-#ifndef FOLIOSET_DRIVER_RUN_TEST_SUPPORT_H_
-#define FOLIOSET_DRIVER_RUN_TEST_SUPPORT_H_
+#ifndef FOLIOSET_TOOLKIT_TOOLKIT_H_
+#define FOLIOSET_TOOLKIT_TOOLKIT_H_
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,7 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "driver/run.h"
+#include "core/run.h"
+#include "driver/run_driver.h"
+#include "options/label_options.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
@@ -31,6 +33,50 @@ struct TestRun {
   platform::FixedClock clock;
   Run run{console, keyboard, clock};
 };
+
+// The one-letter names the option tables of the tests use for the modes.
+inline std::string letter(InputKind kind) {
+  switch (kind) {
+    case InputKind::kText: return "F";
+    case InputKind::kDelimited: return "A";
+    case InputKind::kDbase: return "D";
+  }
+  return "?";
+}
+inline std::string letter(LongLines mode) {
+  switch (mode) {
+    case LongLines::kTruncate: return "N";
+    case LongLines::kWrap: return "Y";
+    case LongLines::kReflow: return "R";
+  }
+  return "?";
+}
+inline std::string letter(OverwritePolicy policy) {
+  switch (policy) {
+    case OverwritePolicy::kAsk: return "";
+    case OverwritePolicy::kReplace: return "O";
+    case OverwritePolicy::kRefuse: return "N";
+  }
+  return "?";
+}
+// /SKIP and /MISSING as two flags: "YN", "NY" or "NN".
+inline std::string letters(BadRecords policy) {
+  return std::string(policy == BadRecords::kSkip ? "Y" : "N") +
+         (policy == BadRecords::kFillMissing ? "Y" : "N");
+}
+inline std::string letter(bool flag) { return flag ? "Y" : "N"; }
+inline InputKind inputKindOf(std::string_view letter) {
+  return letter == "A" ? InputKind::kDelimited
+         : letter == "D" ? InputKind::kDbase
+                         : InputKind::kText;
+}
+
+// The status a step's outcome ends the run with, after the driver has said
+// what the run ends with; -1 when the run goes on.
+inline int endStatus(Run& run, const Outcome& outcome) {
+  if (!outcome.stopped()) return -1;
+  return concludeRun(run, outcome);
+}
 
 // Runs `body`; the status it ends the run with, or -1 when it returns.
 template <typename Body>
@@ -79,6 +125,25 @@ inline void writeFile(const std::filesystem::path& path, std::string_view bytes)
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// Stores one label option the way the option parser hands it over: the
+// upper-cased option, its slot, and the label text in the next slot.
+inline bool parseOne(Run& run, const std::string& typed, const std::string& text,
+              int* indexAfter = nullptr) {
+  TokenList tokens(2);
+  tokens[1] = typed;
+  tokens[2] = text;
+  int index = 1;
+  std::string upper = upperCase(typed);
+  int kind = upper.compare(0, 6, "/TITLE") == 0    ? TITLE
+             : upper.compare(0, 7, "/HEADER") == 0 ? HEADER
+                                                   : FOOTER;
+  char alignment = kind == HEADER ? 'L' : 'C';
+  int first = kind == TITLE ? 7 : 8;
+  bool ok = parseLabelOption(run, upper, index, tokens, kind, alignment, first);
+  if (indexAfter) *indexAfter = index;
+  return ok;
+}
+
 // The records of the staging file in the working directory, each with its
 // trailing blanks removed (the record form cannot tell them from padding).
 inline std::vector<std::string> stagedLines() {
@@ -93,4 +158,4 @@ inline std::vector<std::string> stagedLines() {
 
 }  // namespace folioset::testsupport
 
-#endif  // FOLIOSET_DRIVER_RUN_TEST_SUPPORT_H_
+#endif  // FOLIOSET_TOOLKIT_TOOLKIT_H_

@@ -1,4 +1,4 @@
-#include "driver/run.h"
+#include "core/run.h"
 
 namespace folioset {
 

@@ -1,3 +1,4 @@
+#include "driver/run_driver.h"
 #include "options/validate.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,9 @@
 
 namespace folioset {
 namespace {
+
+using testsupport::letter;
+using testsupport::letters;
 
 namespace fs = std::filesystem;
 using optionstest::endStatus;
@@ -50,7 +54,7 @@ std::unique_ptr<Validated> validate(
   s.inputName = "IN.TXT";
   s.outputName = "OUT.TXT";
   change(s);
-  v->status = endStatus([&] { validateSettings(v->t.run); });
+  v->status = endStatus([&] { settleSettings(v->t.run); });
   return v;
 }
 
@@ -63,7 +67,7 @@ TEST(ValidateTest, DefaultsPassAndReportTheSettings) {
   EXPECT_EQ(s.gapString, "  ");
   EXPECT_EQ(s.indentText, "0");
   EXPECT_EQ(s.defName, "IN.DEF");
-  EXPECT_EQ(s.fromKind, "F");
+  EXPECT_EQ(letter(s.inputKind), "F");
 }
 
 TEST(ValidateTest, FileNameChecksComeFirst) {
@@ -108,8 +112,8 @@ TEST(ValidateTest, ADirectoryIsNotAnInputFile) {
 
 TEST(ValidateTest, AsciiInputNeedsItsDefFile) {
   auto v = validate([](Settings& s) {
-    s.fromKind = "A";
-    s.wrapMode = "Y";
+    s.inputKind = InputKind::kDelimited;
+    s.longLines = LongLines::kWrap;
   });
   EXPECT_EQ(v->status, kExitRefused);
   EXPECT_EQ(v->beforeHelp(),
@@ -201,12 +205,12 @@ TEST(ValidateTest, GeometryValuesTheLayoutCannotUseAreRefused) {
        "Invalid /LINES= specification.  Must not be above 2147483647.\n"},
       {[](Settings& s) {
          s.indentText = "-3";
-         s.wrapMode = "Y";
+         s.longLines = LongLines::kWrap;
        },
        "Invalid /INDENT= specification.  Must not be negative.\n"},
       {[](Settings& s) {
          s.indentText = "99999";
-         s.wrapMode = "Y";
+         s.longLines = LongLines::kWrap;
        },
        "Invalid /INDENT= specification.  Must not be above 32767.\n"},
       // Without /WRAP the indent is not used, so it is not refused.
@@ -239,12 +243,12 @@ TEST(ValidateTest, GapBecomesBlanksAndIndentCountsOnlyWhenWrapping) {
   EXPECT_EQ(v->t.run.settings.indentText, "0");
   v = validate([](Settings& s) {
     s.indentText = "5";
-    s.wrapMode = "R";
+    s.longLines = LongLines::kReflow;
   });
   EXPECT_EQ(v->t.run.settings.indentText, "0");
   v = validate([](Settings& s) {
     s.indentText = "5";
-    s.wrapMode = "Y";
+    s.longLines = LongLines::kWrap;
   });
   EXPECT_EQ(v->t.run.settings.indentText, "5");
 }
@@ -252,7 +256,7 @@ TEST(ValidateTest, GapBecomesBlanksAndIndentCountsOnlyWhenWrapping) {
 TEST(ValidateTest, OutputRemovedByThePolicyStaysRemovedAfterALaterRefusal) {
   auto v = validate([](Settings& s) {
     writeFile("OUT.TXT", "old");
-    s.overwriteMode = "O";
+    s.overwrite = OverwritePolicy::kReplace;
     s.linesText = "none";
   });
   EXPECT_EQ(v->status, kExitRefused);
@@ -286,12 +290,12 @@ TEST(ValidateTest, ReportShowsTypedValuesAndCodesAreDecodedAfterIt) {
 TEST(ValidateTest, DataInputNeverWraps) {
   auto v = validate([](Settings& s) {
     writeFile("IN.DEF", "");
-    s.fromKind = "A";
-    s.wrapMode = "Y";
+    s.inputKind = InputKind::kDelimited;
+    s.longLines = LongLines::kWrap;
     s.columnsText = "0";
   });
   EXPECT_EQ(v->status, kExitRefused);
-  EXPECT_EQ(v->t.run.settings.wrapMode, "N");
+  EXPECT_EQ(letter(v->t.run.settings.longLines), "N");
   EXPECT_EQ(v->t.run.settings.defName, "IN.DEF");
 }
 

@@ -1,0 +1,92 @@
+#include "options/label_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "toolkit/toolkit.h"
+#include "util/text_helpers.h"
+
+namespace folioset {
+namespace {
+
+using testsupport::TestRun;
+
+using testsupport::parseOne;
+
+TEST(ParseLabelOption, ModifiersChooseSlotAndAlignment) {
+  struct Case {
+    const char* option;
+    int kind;
+    int slot;
+    const char* stored;
+    int highest;
+  };
+  const Case cases[] = {
+      {"/TITLE", TITLE, 1, "Cx", 1},     {"/titlec2", TITLE, 2, "Cx", 2},
+      {"/TITLECR2", TITLE, 2, "Rx", 2},  {"/TITLE2L", TITLE, 2, "Lx", 2},
+      {"/TITLE1T", TITLE, 0, "Sx", 0},   {"/TITLERT", TITLE, 0, "Sx", 0},
+      {"/TITLEB", TITLE, 6, "Sx", 0},    {"/TITLE51", TITLE, 1, "Cx", 1},
+      {"/HEADER", HEADER, 1, "Lx", 1},   {"/HEADERR", HEADER, 1, "Rx", 1},
+      {"/HEADER3C", HEADER, 3, "Cx", 3}, {"/FOOTER", FOOTER, 1, "Cx", 1},
+      {"/FOOTERL5", FOOTER, 5, "Lx", 5}, {"/FOOTERBR", FOOTER, 6, "Sx", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    TestRun t;
+    int index = 0;
+    ASSERT_TRUE(parseOne(t.run, c.option, "x", &index));
+    EXPECT_EQ(index, 2);
+    for (int slot = 0; slot <= 6; ++slot)
+      EXPECT_EQ(t.run.labels.lines[c.kind][slot], slot == c.slot ? c.stored : "")
+          << "slot " << slot;
+    EXPECT_EQ(t.run.labels.highestLine[c.kind], c.highest);
+    EXPECT_EQ(t.out, "");
+  }
+}
+
+TEST(ParseLabelOption, BadModifierIsRefusedWithTheTypedToken) {
+  const char* options[] = {"/TitleX", "/TITLE1=", "/HEADER6", "/FOOTER0",
+                           "/TITLE 2"};
+  for (const char* option : options) {
+    SCOPED_TRACE(option);
+    TestRun t;
+    int index = 0;
+    EXPECT_FALSE(parseOne(t.run, option, "x", &index));
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(t.out, std::string("Invalid parameter \"") + option + "\"\n");
+    for (int kind = TITLE; kind <= FOOTER; ++kind)
+      EXPECT_FALSE(t.run.labels.anySet(kind));
+  }
+}
+
+TEST(ParseLabelOption, TextIsTheNextSlotWhateverItIs) {
+  TestRun t;
+  TokenList tokens(3);
+  tokens[1] = "/TITLE2";
+  tokens[2] = "/WRAP";
+  tokens[3] = "/TITLE4";
+  int index = 1;
+  ASSERT_TRUE(parseLabelOption(t.run, "/TITLE2", index, tokens, TITLE, 'C', 7));
+  EXPECT_EQ(index, 2);
+  EXPECT_EQ(t.run.labels.lines[TITLE][2], "C/WRAP");
+
+  // The last slot of the list: the missing text reads as empty.
+  index = 3;
+  ASSERT_TRUE(parseLabelOption(t.run, "/TITLE4", index, tokens, TITLE, 'C', 7));
+  EXPECT_EQ(index, 4);
+  EXPECT_EQ(t.run.labels.lines[TITLE][4], "C");
+  EXPECT_EQ(t.run.labels.highestLine[TITLE], 4);
+}
+
+TEST(ParseLabelOption, LaterOptionReplacesAndHighestNeverShrinks) {
+  TestRun t;
+  ASSERT_TRUE(parseOne(t.run, "/TITLE3", "three"));
+  ASSERT_TRUE(parseOne(t.run, "/TITLE1", "one"));
+  ASSERT_TRUE(parseOne(t.run, "/TITLER1", "again"));
+  EXPECT_EQ(t.run.labels.lines[TITLE][1], "Ragain");
+  EXPECT_EQ(t.run.labels.highestLine[TITLE], 3);
+}
+
+}  // namespace
+}  // namespace folioset
