@@ -2,17 +2,26 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all demo test clean
+.PHONY: all configure demo test clean
 
-all:
+configure:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+all: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-demo: all
+# Only the program: a newcomer sees a page without building every test.
+demo:
+	scripts/install-deps.sh build
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target folioset
 	cd examples && ../$(BUILD)/folioset listing.txt listing.prn /OVERWRITE < /dev/null
 	@echo "Paged output written to examples/listing.prn"
 
-test: all
+test:
+	scripts/install-deps.sh test
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 clean:
@@ -32,7 +41,8 @@ test-asan:
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The end-to-end cases with the binary under valgrind (memcheck, leaks).
-test-valgrind: all
+test-valgrind: configure
+	cmake --build $(BUILD) -j $(JOBS) --target folioset
 	FOLIOSET_UNDER_VALGRIND=$(abspath $(BUILD))/folioset python3 tests/e2e/run_e2e.py \
 	  tests/faults/valgrind-folioset tests/e2e/cases
 

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs what building and testing need, on Debian, only when missing.
+#   scripts/install-deps.sh build        the compiler and CMake (make demo)
+#   scripts/install-deps.sh test         also GoogleTest, Python, groff, man (make test)
+#   scripts/install-deps.sh reliability  also clang, libFuzzer, valgrind (.ci/run)
+set -euo pipefail
+level="${1:-test}"
+
+need=()
+command -v cmake >/dev/null || need+=(cmake)
+command -v g++ >/dev/null || need+=(g++)
+command -v make >/dev/null || need+=(make)
+if [ "$level" != build ]; then
+  command -v python3 >/dev/null || need+=(python3)
+  [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+  command -v groff >/dev/null || need+=(groff-base)
+  command -v man >/dev/null || need+=(man-db)
+fi
+if [ "$level" = reliability ]; then
+  command -v clang++ >/dev/null || need+=(clang)
+  command -v valgrind >/dev/null || need+=(valgrind)
+  command -v setpriv >/dev/null || need+=(util-linux)
+fi
+
+updated=
+install_packages() {
+  local sudo=
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  export DEBIAN_FRONTEND=noninteractive
+  [ -n "$updated" ] || { $sudo apt-get update -q; updated=1; }
+  $sudo apt-get install -y -q "$@"
+}
+
+[ ${#need[@]} -eq 0 ] || install_packages "${need[@]}"
+
+if [ "$level" = reliability ]; then
+  # libFuzzer's runtime comes in a package of its own.
+  probe="$(mktemp -d)"
+  echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' >"$probe/probe.cc"
+  if ! clang++ -fsanitize=fuzzer "$probe/probe.cc" -o "$probe/probe" 2>/dev/null; then
+    install_packages libclang-rt-dev || install_packages "libclang-rt-$(clang++ -dumpversion | cut -d. -f1)-dev"
+  fi
+  rm -rf "$probe"
+fi
