@@ -1,7 +1,6 @@
 #include "compose/labels.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -96,9 +95,8 @@ TEST(PrepareLabels, RunConstantPseudoVariables) {
 }
 
 TEST(PrepareLabels, InputFileStampFoundWhateverTheCase) {
-  char dirTemplate[] = "/tmp/labels_XXXXXX";
-  ASSERT_NE(mkdtemp(dirTemplate), nullptr);
-  const std::string dir = dirTemplate;
+  testsupport::TempWorkDir workDir;
+  const std::string dir = workDir.path().string();
   platform::SystemClock systemClock;
   platform::LocalTime before, after;
   std::string title;

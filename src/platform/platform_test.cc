@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -18,21 +17,16 @@
 #include "platform/keyboard.h"
 #include "platform/record_file.h"
 #include "platform/text_reader.h"
+#include "toolkit/toolkit.h"
 
 namespace folioset::platform {
 namespace {
 
 class TempDir : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/folioset-platform-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
   void write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path(name), std::ios::binary) << bytes;
+    testsupport::writeFile(path(name), bytes);
   }
   // Records of 200 bytes, each holding its own number.
   static void writeNumberedRecords(const std::string& name, int count) {
@@ -45,7 +39,8 @@ class TempDir : public ::testing::Test {
     }
     ASSERT_TRUE(w.close(nullptr));
   }
-  std::string dir_;
+  testsupport::TempWorkDir workDir_;
+  const std::string dir_ = workDir_.path().string();
 };
 
 TEST(CommandLine, JoinsAndRequotesArgumentsWithBlanks) {

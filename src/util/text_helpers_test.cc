@@ -1,7 +1,6 @@
 #include "util/text_helpers.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cmath>
 #include <filesystem>
@@ -12,6 +11,7 @@
 
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "toolkit/toolkit.h"
 
 namespace folioset {
 namespace {
@@ -191,21 +191,13 @@ TEST(RoundHalfEven, TiesGoToTheEvenNeighbour) {
 // Files in a fresh temporary directory.
 class FileHelpers : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/util_files_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
   std::string makeFile(const std::string& name) {
     const std::string path = (fs::path(dir_) / name).string();
-    std::ofstream(path) << "x\r\n";
+    testsupport::writeFile(path, "x\r\n");
     return path;
   }
-  std::string dir_;
+  testsupport::TempWorkDir workDir_;
+  const std::string dir_ = workDir_.path().string();
 };
 
 TEST_F(FileHelpers, ExistsOnlyForReadableFiles) {
