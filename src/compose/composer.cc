@@ -5,7 +5,6 @@
 
 #include "compose/labels.h"
 #include "staging/staging_store.h"
-#include "platform/output_file.h"
 #include "staging/column_ranges.h"
 #include "util/text_helpers.h"
 
@@ -14,7 +13,7 @@ namespace folioset {
 namespace {
 
 constexpr char kFormFeed = '\f';
-constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kEject = "\f";
 
 void removeTrailingBlanks(std::string& text) {
   text.resize(withoutTrailingBlanks(text).size());
@@ -29,21 +28,20 @@ int64_t roughCeiling(int64_t a, int64_t b) {
 
 class Composer {
  public:
-  explicit Composer(Run& run)
+  Composer(Run& run, PageSink& sink)
       : run_(run),
+        sink_(sink),
         columns_(std::max(run.geometry.columnCount, 1)),
         columnWidth_(std::max(run.geometry.columnWidth, 0)),
         // A page needs at least one row, or the loop below could not advance.
-        linesPerPage_(std::max<int64_t>(run.geometry.textLinesPerPage, 1)),
-        outputPath_(run.settings.outputPath()) {}
+        linesPerPage_(std::max<int64_t>(run.geometry.textLinesPerPage, 1)) {}
 
   void compose() {
     openStagingForReading(run_, columns_);
-    std::string error;
-    if (!output_.create(outputPath_, false, &error))
-      fail("Cannot create " + run_.settings.outputName + ": " + error);
+    if (!sink_.open(&error_))
+      fail("Cannot create " + run_.settings.outputName + ": " + error_);
 
-    put(run_.settings.setupString);
+    check(sink_.writeSetup(run_.settings.setupString, &error_));
     run_.counters.pageNumber = 0;
     const int64_t staged = run_.counters.linesStaged;
     run_.counters.pageTotal =
@@ -71,10 +69,7 @@ class Composer {
       }
       removeTrailingBlanks(row_);
       const bool formFeedRow = row_.size() == 1 && row_[0] == kFormFeed;
-      if (!formFeedRow) {
-        row_ += kLineEnd;
-        put(row_);
-      }
+      if (!formFeedRow) check(sink_.writeLine(row_, &error_));
       if (lineInPage == linesPerPage_ || formFeedRow) {
         lineInPage = 0;
         writePageFooter();
@@ -85,10 +80,11 @@ class Composer {
         if (rec < staged) writePageHeader();
       }
     }
-    if (!escaped) {
-      if (lineInPage > 0) writePageFooter();
-      put(run_.settings.resetString);
-    }
+    if (!escaped && lineInPage > 0) writePageFooter();
+    // Esc cuts the page short; with nothing staged the lone page has only
+    // its titles and headers. Neither gets a footer or an eject.
+    if (pageOpen_) check(sink_.endPage({}, &error_));
+    if (!escaped) check(sink_.writeReset(run_.settings.resetString, &error_));
     finish();
   }
 
@@ -100,6 +96,8 @@ class Composer {
     ++counters.pageNumber;
     run_.console.progress("Preparing page" + numberItem(counters.pageNumber) +
                           "of" + numberItem(counters.pageTotal));
+    check(sink_.beginPage(&error_));
+    pageOpen_ = true;
 
     const LabelTable& labels = run_.labels;
     for (int i = 0; i < labels.lineCount[TITLE]; ++i)
@@ -131,26 +129,19 @@ class Composer {
     for (int i = 0; i < labels.lineCount[FOOTER]; ++i)
       putLine(formatLabelLine(run_, labels.lines[FOOTER][i], FOOTER,
                               run_.geometry.pageWidth));
-    if (run_.settings.eject) put("\f");
+    check(sink_.endPage(run_.settings.eject ? kEject : std::string_view(), &error_));
+    pageOpen_ = false;
   }
 
-  void putLine(std::string line) {
-    line += kLineEnd;
-    put(line);
-  }
+  void putLine(const std::string& line) { check(sink_.writeLine(line, &error_)); }
 
-  void put(std::string_view bytes) {
-    if (bytes.empty()) return;
-    std::string error;
-    if (!output_.write(bytes, &error))
-      fail("Cannot write " + run_.settings.outputName + ": " + error);
+  void check(bool written) {
+    if (!written) fail("Cannot write " + run_.settings.outputName + ": " + error_);
   }
 
   void finish() {
     run_.console.endProgress();
-    std::string error;
-    if (!output_.close(&error))
-      fail("Cannot write " + run_.settings.outputName + ": " + error);
+    check(sink_.close(&error_));
     deleteStagingFile(run_);
   }
 
@@ -159,22 +150,23 @@ class Composer {
   [[noreturn]] void fail(const std::string& message) {
     run_.console.endProgress();
     std::string ignored;
-    if (output_.isOpen()) output_.close(&ignored);
+    sink_.close(&ignored);
     deleteStagingFile(run_);
     stopWithMessage(run_, message);
   }
 
   Run& run_;
+  PageSink& sink_;
   const int columns_;
   const int columnWidth_;
   const int64_t linesPerPage_;
-  const std::string outputPath_;
-  platform::OutputFile output_;
+  std::string error_;  // why the sink refused a call
+  bool pageOpen_ = false;
   std::string row_;  // reused for every row
 };
 
 }  // namespace
 
-void composePages(Run& run) { Composer(run).compose(); }
+void composePages(Run& run, PageSink& sink) { Composer(run, sink).compose(); }
 
 }  // namespace folioset

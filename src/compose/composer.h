@@ -1,14 +1,15 @@
-// Building the output file's pages from the staged lines.
+// Building the output pages from the staged lines.
 #ifndef FOLIOSET_COMPOSE_COMPOSER_H_
 #define FOLIOSET_COMPOSE_COMPOSER_H_
 
+#include "compose/page_sink.h"
 #include "core/run.h"
 
 namespace folioset {
 
-// Writes the output file and deletes the StagingFile; returns normally also
-// after Esc. Stops the run with a message when the output cannot be written.
-void composePages(Run& run);
+// Hands the pages to `sink` and deletes the StagingFile; returns normally
+// also after Esc. Stops the run with a message when the sink fails.
+void composePages(Run& run, PageSink& sink);
 
 }  // namespace folioset
 

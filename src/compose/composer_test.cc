@@ -3,9 +3,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "compose/page_sink.h"
+#include "compose/text_page_sink.h"
 #include "toolkit/toolkit.h"
 #include "gtest/gtest.h"
 #include "platform/clock.h"
@@ -31,6 +34,42 @@ std::string crlf(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) out += line + "\r\n";
   return out;
 }
+
+// Keeps every call as one entry. The first call whose entry begins with
+// `failAt` is refused.
+class RecordingSink : public PageSink {
+ public:
+  explicit RecordingSink(std::string failAt = "") : failAt_(std::move(failAt)) {}
+
+  bool open(std::string* error) override { return record("open", error); }
+  bool writeSetup(std::string_view setup, std::string* error) override {
+    return record("setup " + std::string(setup), error);
+  }
+  bool writeReset(std::string_view reset, std::string* error) override {
+    return record("reset " + std::string(reset), error);
+  }
+  bool beginPage(std::string* error) override { return record("page", error); }
+  bool writeLine(std::string_view text, std::string* error) override {
+    return record("line " + std::string(text), error);
+  }
+  bool endPage(std::string_view eject, std::string* error) override {
+    return record("end " + std::string(eject), error);
+  }
+  bool close(std::string* error) override { return record("close", error); }
+
+  std::vector<std::string> calls;
+
+ private:
+  bool record(std::string entry, std::string* error) {
+    calls.push_back(std::move(entry));
+    if (failAt_.empty() || calls.back().rfind(failAt_, 0) != 0) return true;
+    failAt_.clear();
+    *error = "refused";
+    return false;
+  }
+
+  std::string failAt_;
+};
 
 class ComposerTest : public ::testing::Test {
  protected:
@@ -72,6 +111,12 @@ class ComposerTest : public ::testing::Test {
   void setTitle(const std::string& stored) { setLines(TITLE, {stored}); }
   void setFooter(const std::string& stored) { setLines(FOOTER, {stored}); }
 
+  // Composes into the output file, as a run does.
+  void compose() {
+    TextPageSink sink(run_.settings.outputPath());
+    composePages(run_, sink);
+  }
+
   std::string output() { return testsupport::fileBytes("out.prn"); }
 
   testsupport::TempWorkDir dir_;
@@ -86,7 +131,7 @@ TEST_F(ComposerTest, ColumnsFillTopToBottomThenLeftToRight) {
   layout(20, 2, 2);  // column width 8
   setFooter("L--");
   stageNumbered(5);
-  composePages(run_);
+  compose();
 
   const std::string title1 = std::string(7, ' ') + "Page 1";
   const std::string title2 = std::string(7, ' ') + "Page 2";
@@ -134,7 +179,7 @@ TEST_F(ComposerTest, PageBlocksWithDefaultGeometry) {
     layout(80, 2, 59);
     setFooter("REnd ^B");
     stageNumbered(c.staged);
-    composePages(run_);
+    compose();
 
     std::vector<std::string> expected;
     for (size_t p = 0; p < c.pages.size(); ++p) {
@@ -160,7 +205,7 @@ TEST_F(ComposerTest, GivingBackComposedPagesLeavesTheOutputAlone) {
     layout(80, 3, 3000);
     stage(lines);
     run_.staging.reader.setReleaseStep(pass == 0 ? 0 : 4096);
-    composePages(run_);
+    compose();
     outputs[pass] = output();
     run_.counters = RunCounters();
   }
@@ -175,7 +220,7 @@ TEST_F(ComposerTest, EmptyInputStillGetsOneHeader) {
   run_.settings.setupString = "\x1b@";
   run_.settings.resetString = "\x1b" "E";
   stage({});
-  composePages(run_);
+  compose();
   EXPECT_EQ(output(), "\x1b@" + crlf({std::string(7, ' ') + "Page 1",
                                       "name     | name", "===      | ==="}) +
                           "\x1b" "E");
@@ -190,7 +235,7 @@ TEST_F(ComposerTest, FormFeedRowEndsThePageWithOneColumn) {
   setFooter("Lf");
   run_.settings.eject = true;
   stage({"A", "\f", "B", "C", "\f"});
-  composePages(run_);
+  compose();
   // The last form feed closes page 2 and opens nothing.
   EXPECT_EQ(output(), crlf({"1", "A", "f"}) + "\f" +
                           crlf({"2", "B", "C", "f"}) + "\f");
@@ -203,7 +248,7 @@ TEST_F(ComposerTest, EjectWithoutFootersFollowsTheLastRow) {
   run_.settings.eject = true;
   run_.settings.resetString = "R";
   stageNumbered(5);
-  composePages(run_);
+  compose();
   EXPECT_EQ(output(), crlf({"1", "L1       | L3", "L2       | L4"}) + "\f" +
                           crlf({"2", "L5       |"}) + "\fR");
 }
@@ -212,7 +257,7 @@ TEST_F(ComposerTest, EmptyCellsAndRecordsBeginningWithNul) {
   // Two blank rows: the delimiter is kept up to its last non-blank.
   layout(80, 2, 59);
   stage({"", ""});
-  composePages(run_);
+  compose();
   EXPECT_EQ(output(), crlf({std::string(37, ' ') + "Page 1",
                             std::string(39, ' ') + "|",
                             std::string(39, ' ') + "|"}));
@@ -220,7 +265,7 @@ TEST_F(ComposerTest, EmptyCellsAndRecordsBeginningWithNul) {
   run_.counters = RunCounters();
   layout(80, 1, 59);
   stage({"", "x"});
-  composePages(run_);
+  compose();
   EXPECT_EQ(output(), crlf({std::string(37, ' ') + "Page 1", "", "x"}));
 
   // Wider than a record: a record gives at most 200 characters, an empty
@@ -231,7 +276,7 @@ TEST_F(ComposerTest, EmptyCellsAndRecordsBeginningWithNul) {
   ASSERT_EQ(run_.geometry.columnWidth, 250);
   setTitle("L");
   stage({"", std::string("\0x", 2), "y"});
-  composePages(run_);
+  compose();
   EXPECT_EQ(output(), crlf({"", std::string(200, ' ') + "|y",
                             std::string(250, ' ') + "|"}));
 }
@@ -240,7 +285,7 @@ TEST_F(ComposerTest, ColumnHeadersAreAlignedPerColumnAndCountedPerPage) {
   layout(17, 2, 1);  // column width 7; 'Page 1' gets 5.5 -> 6 blanks
   setLines(HEADER, {"Rh", "Labcdefghij"});
   stageNumbered(4);
-  composePages(run_);
+  compose();
   const std::string page1 = crlf({std::string(6, ' ') + "Page 1",
                                   "      h |       h", "abcdefg | abcdefg",
                                   "L1      | L2"});
@@ -258,7 +303,7 @@ TEST_F(ComposerTest, PrintListCutsHeadersWithoutAligningThem) {
   run_.settings.gapString = "  ";
   setLines(HEADER, {"RABCDEFGHIJ", "C^B"});
   stage({"abcdefghij"});
-  composePages(run_);
+  compose();
   EXPECT_EQ(output(), crlf({std::string(6, ' ') + "Page 1",
                             "ABC  FG | ABC  FG", "^B      | ^B",
                             "abc  fg |"}));
@@ -273,7 +318,7 @@ TEST_F(ComposerTest, EscapeStopsWithoutFooterOrReset) {
   setFooter("Lfoot");
   run_.settings.resetString = "R";
   stageNumbered(5);
-  composePages(run_);
+  compose();
   EXPECT_EQ(output(), crlf({"1", "L1", "L2"}));
   EXPECT_EQ(out_, "Preparing page 1 of 1 \nEscape pressed.  Aborting...\n");
   EXPECT_FALSE(fs::exists(kStagingFileName));
@@ -284,7 +329,7 @@ TEST_F(ComposerTest, UncreatableOutputStopsTheRun) {
   run_.settings.outputTyped = "nodir/out.prn";
   stageNumbered(3);
   try {
-    composePages(run_);
+    compose();
     FAIL() << "the run went on";
   } catch (const RunEnd& end) {
     EXPECT_EQ(end.status, 1);
@@ -298,7 +343,7 @@ TEST_F(ComposerTest, PageTotalIsOnlyRoughForLargeDivisors) {
   layout(10, 1, 1001);
   setTitle("L^B");
   stageNumbered(1002);
-  composePages(run_);
+  compose();
   EXPECT_EQ(out_, "Preparing page 1 of 1 \rPreparing page 2 of 1 \n");
   EXPECT_EQ(run_.counters.pageNumber, 2);
 }
@@ -310,10 +355,91 @@ TEST_F(ComposerTest, DegenerateGeometryNeitherLoopsNorCrashes) {
   run_.geometry.textLinesPerPage = 0;
   setLines(TITLE, {});
   stageNumbered(3);
-  composePages(run_);
+  compose();
   // One row a page; each row holds records r and r + 1.
   EXPECT_EQ(output(), crlf({" |", " |"}));
   EXPECT_EQ(run_.counters.pageNumber, 2);
+}
+
+// What the sink is told, whatever it makes of it: one page each, lines
+// without line ends, the printer strings once and an eject per footer.
+TEST_F(ComposerTest, SinkGetsPagesLinesAndPrinterStrings) {
+  struct Case {
+    const char* name;
+    int columns;
+    int64_t linesPerPage;
+    std::vector<std::string> staged;
+    std::string keys;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {"two pages of two columns", 2, 2, {"L1", "L2", "L3", "L4", "L5"}, "",
+       {"open", "setup S",
+        "page", "line 1", "line L1  |L3", "line L2  |L4", "line f", "end \f",
+        "page", "line 2", "line L5  |", "line f", "end \f",
+        "reset R", "close"}},
+      // A form-feed row is not a line; after the last one no page begins.
+      {"form-feed rows", 1, 10, {"A", "\f", "B", "\f"}, "",
+       {"open", "setup S",
+        "page", "line 1", "line A", "line f", "end \f",
+        "page", "line 2", "line B", "line f", "end \f",
+        "reset R", "close"}},
+      // The next page has begun when Esc comes: no footer, eject or reset.
+      {"Esc on the first row of page 2", 1, 2, {"L1", "L2", "L3", "L4"}, "ab\x1b",
+       {"open", "setup S",
+        "page", "line 1", "line L1", "line L2", "line f", "end \f",
+        "page", "line 2", "end ",
+        "close"}},
+      {"nothing staged", 2, 2, {}, "",
+       {"open", "setup S", "page", "line 1", "end ", "reset R", "close"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    run_.counters = RunCounters();
+    keyboard_ = platform::ScriptedKeyboard(c.keys);
+    run_.settings.columnDelimiter = "|";
+    layout(9, c.columns, c.linesPerPage);
+    setTitle("L^B");
+    setFooter("Lf");
+    run_.settings.setupString = "S";
+    run_.settings.eject = true;
+    run_.settings.resetString = "R";
+    stage(c.staged);
+    RecordingSink sink;
+    composePages(run_, sink);
+    EXPECT_EQ(sink.calls, c.calls);
+    EXPECT_FALSE(fs::exists(kStagingFileName));
+  }
+}
+
+// Whichever call fails, the run stops with the file's name and the reason,
+// the sink is let go of with nothing more written, and no staging file stays.
+TEST_F(ComposerTest, RefusedSinkCallStopsTheRun) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"open", "Cannot create OUT.PRN: refused"},
+      {"setup", "Cannot write OUT.PRN: refused"},
+      {"page", "Cannot write OUT.PRN: refused"},
+      {"line L2", "Cannot write OUT.PRN: refused"},
+      {"end", "Cannot write OUT.PRN: refused"},
+      {"reset", "Cannot write OUT.PRN: refused"},
+      {"close", "Cannot write OUT.PRN: refused"},
+  };
+  for (const auto& [failAt, message] : cases) {
+    SCOPED_TRACE(failAt);
+    out_.clear();
+    run_.settings.setupString = "S";
+    layout(20, 1, 10);
+    stageNumbered(3);
+    RecordingSink sink(failAt);
+    EXPECT_EQ(testsupport::endStatus([&] { composePages(run_, sink); }), 1);
+    const std::string tail = std::string(message) + "\n";
+    ASSERT_GE(out_.size(), tail.size());
+    EXPECT_EQ(out_.substr(out_.size() - tail.size()), tail);
+    ASSERT_GE(sink.calls.size(), 2u);
+    EXPECT_EQ(sink.calls.back(), "close");
+    EXPECT_EQ(sink.calls[sink.calls.size() - 2].rfind(failAt, 0), 0u);
+    EXPECT_FALSE(fs::exists(kStagingFileName));
+  }
 }
 
 }  // namespace

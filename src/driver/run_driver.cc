@@ -6,6 +6,7 @@
 
 #include "compose/composer.h"
 #include "compose/labels.h"
+#include "compose/text_page_sink.h"
 #include "dataimport/ascii_records.h"
 #include "dataimport/dbase.h"
 #include "dataimport/def_file.h"
@@ -197,7 +198,8 @@ void runPhases(Run& run) {
   closeStagingFile(run);
 
   printStatistics(run);
-  composePages(run);
+  TextPageSink output(s.outputPath());
+  composePages(run, output);
   reportLabelOverflows(run);
 }
 

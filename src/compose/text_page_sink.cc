@@ -1,0 +1,40 @@
+#include "compose/text_page_sink.h"
+
+namespace folioset {
+
+namespace {
+constexpr std::string_view kLineEnd = "\r\n";
+}
+
+bool TextPageSink::open(std::string* error) {
+  return output_.create(path_, false, error);
+}
+
+bool TextPageSink::writeSetup(std::string_view setup, std::string* error) {
+  return put(setup, error);
+}
+
+bool TextPageSink::writeReset(std::string_view reset, std::string* error) {
+  return put(reset, error);
+}
+
+bool TextPageSink::beginPage(std::string*) { return true; }
+
+bool TextPageSink::writeLine(std::string_view text, std::string* error) {
+  // One write with its line end, so the file's buffer takes each line whole.
+  line_.assign(text);
+  line_ += kLineEnd;
+  return put(line_, error);
+}
+
+bool TextPageSink::endPage(std::string_view eject, std::string* error) {
+  return put(eject, error);
+}
+
+bool TextPageSink::close(std::string* error) { return output_.close(error); }
+
+bool TextPageSink::put(std::string_view bytes, std::string* error) {
+  return bytes.empty() || output_.write(bytes, error);
+}
+
+}  // namespace folioset

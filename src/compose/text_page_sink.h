@@ -1,0 +1,37 @@
+// Pages as a text file for a printer: CR LF line ends, the printer control
+// strings and the eject string written as given.
+#ifndef FOLIOSET_COMPOSE_TEXT_PAGE_SINK_H_
+#define FOLIOSET_COMPOSE_TEXT_PAGE_SINK_H_
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "compose/page_sink.h"
+#include "platform/output_file.h"
+
+namespace folioset {
+
+class TextPageSink : public PageSink {
+ public:
+  explicit TextPageSink(std::string path) : path_(std::move(path)) {}
+
+  bool open(std::string* error) override;
+  bool writeSetup(std::string_view setup, std::string* error) override;
+  bool writeReset(std::string_view reset, std::string* error) override;
+  bool beginPage(std::string* error) override;
+  bool writeLine(std::string_view text, std::string* error) override;
+  bool endPage(std::string_view eject, std::string* error) override;
+  bool close(std::string* error) override;
+
+ private:
+  bool put(std::string_view bytes, std::string* error);
+
+  const std::string path_;
+  platform::OutputFile output_;
+  std::string line_;  // reused for every line
+};
+
+}  // namespace folioset
+
+#endif  // FOLIOSET_COMPOSE_TEXT_PAGE_SINK_H_
