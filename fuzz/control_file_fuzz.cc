@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* tail = kTails[size % 2];
     fuzz::FuzzRun r;
     r.run.commandTail = tail;
-    const int status = fuzz::endStatus([&] { parseOptions(r.run); });
+    const int status = fuzz::endStatus(r.run, parseOptions(r.run));
     FUZZ_CHECK(status == -1 || status == kExitOk || status == kExitRefused);
     FUZZ_CHECK(r.out.find("Processing control file: ") != std::string::npos);
   }

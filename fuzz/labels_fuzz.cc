@@ -44,11 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int i = 1; i <= 40 && accepted; ++i) {
     const std::string u = upperCase(tokens.at(i));
     if (startsWith(u, "/TITLE")) {
-      accepted = parseLabelOption(run, u, i, tokens, TITLE, 'C', 7);
+      accepted = !parseLabelOption(run, u, i, tokens, TITLE, 'C', 7).stopped();
     } else if (startsWith(u, "/HEADER")) {
-      accepted = parseLabelOption(run, u, i, tokens, HEADER, 'L', 8);
+      accepted = !parseLabelOption(run, u, i, tokens, HEADER, 'L', 8).stopped();
     } else if (startsWith(u, "/FOOTER")) {
-      accepted = parseLabelOption(run, u, i, tokens, FOOTER, 'C', 8);
+      accepted = !parseLabelOption(run, u, i, tokens, FOOTER, 'C', 8).stopped();
     }
   }
   if (!accepted) return 0;

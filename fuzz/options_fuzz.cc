@@ -40,11 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   fuzz::FuzzRun r;
   r.run.commandTail = tail;
-  const int status = fuzz::endStatus([&] {
-    parseOptions(r.run);
+  const int status = fuzz::endStatus(r.run, parseOptions(r.run));
+  if (status == -1) {
     recogniseDbase(r.run.settings);
     applyDefaultDefName(r.run.settings);
-  });
+  }
   FUZZ_CHECK(status == -1 || status == kExitOk || status == kExitRefused);
 
   const LabelTable& labels = r.run.labels;

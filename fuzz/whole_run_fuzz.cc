@@ -56,9 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Run& run = r.run;
   run.commandTail = "IN.TXT OUT.PRN " + options;
   bool tooLarge = false;
+  // Some steps still end the run by throwing RunEnd.
   const int status = fuzz::endStatus([&] {
-    parseOptions(run);
-    settleSettings(run);
+    endIfStopped(run, parseOptions(run));
+    endIfStopped(run, settleSettings(run));
     tooLarge = pageTooLarge(run.settings);
     if (!tooLarge) runPhases(run);
   });

@@ -132,23 +132,29 @@ void endIfStopped(Run& run, const Outcome& outcome) {
   if (outcome.stopped()) endRun(concludeRun(run, outcome));
 }
 
-void settleSettings(Run& run) {
+Outcome settleSettings(Run& run) {
   Settings& s = run.settings;
-  checkFileNames(run);
+  if (Outcome named = checkFileNames(run); named.stopped()) return named;
   std::string replaced;
-  decideOutputReplacement(run, &replaced);
-  removeReplacedOutput(run, replaced);
-  checkSettings(run);
+  if (Outcome decided = decideOutputReplacement(run, &replaced);
+      decided.stopped())
+    return decided;
+  // The old output goes once the user has agreed, whatever the later
+  // checks decide.
+  if (Outcome removed = removeReplacedOutput(run, replaced); removed.stopped())
+    return removed;
+  if (Outcome checked = checkSettings(run); checked.stopped()) return checked;
   parseColumnSpecs(run);
   if (s.inputKind == InputKind::kDelimited) {
     readDefFile(run);
     printConversionReport(run);
   } else if (s.inputKind == InputKind::kDbase) {
-    endIfStopped(run, readDbaseHeader(run));
+    if (Outcome header = readDbaseHeader(run); header.stopped()) return header;
   }
   printSettingsReport(run);
   s.setupString = decodePrinterCodes(s.setupString);
   s.resetString = decodePrinterCodes(s.resetString);
+  return Outcome::goOn();
 }
 
 void deriveGeometry(Run& run) {
@@ -207,8 +213,10 @@ int runFolioset(Run& run) {
   try {
     run.console.clearScreen();
     run.console.writeLine(kBanner);
-    parseOptions(run);
-    settleSettings(run);
+    if (Outcome parsed = parseOptions(run); parsed.stopped())
+      return concludeRun(run, parsed);
+    if (Outcome settled = settleSettings(run); settled.stopped())
+      return concludeRun(run, settled);
     runPhases(run);
   } catch (const RunEnd& end) {
     run.console.endProgress();

@@ -18,7 +18,7 @@ int runFolioset(Run& run);
 // The checks of the Settings, the output name cleared as the policy allows,
 // the range lists and the field layout of a data input read, and the
 // settings report.
-void settleSettings(Run& run);
+Outcome settleSettings(Run& run);
 // Everything after option processing, on Settings already filled: geometry,
 // labels, reading, statistics, composing and the closing report. Throws
 // RunEnd when the run stops early.

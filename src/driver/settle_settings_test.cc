@@ -54,7 +54,7 @@ std::unique_ptr<Validated> validate(
   s.inputName = "IN.TXT";
   s.outputName = "OUT.TXT";
   change(s);
-  v->status = endStatus([&] { settleSettings(v->t.run); });
+  v->status = endStatus(v->t.run, settleSettings(v->t.run));
   return v;
 }
 

@@ -143,9 +143,4 @@ bool pausePrompt(Run& run, std::string_view message, AfterPause after) {
   return true;
 }
 
-void refuseWithHelp(Run& run, std::string_view line) {
-  run.console.writeLine(line);
-  endRun(showHelp(run, kExitRefused));
-}
-
 }  // namespace folioset

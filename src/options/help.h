@@ -13,8 +13,6 @@ enum class AfterPause { kKeepScreen, kClearScreen };
 // Prints the four help screens; gives `status` (0 when help was asked for,
 // 1 after a refusal), or 2 when Esc was pressed at a pause.
 int showHelp(Run& run, int status);
-// Writes the line that says why the run is refused, then the help.
-[[noreturn]] void refuseWithHelp(Run& run, std::string_view line);
 // Waits for a key under `message`; false when it was Esc.
 bool pausePrompt(Run& run, std::string_view message, AfterPause after);
 

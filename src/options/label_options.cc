@@ -4,9 +4,9 @@
 
 namespace folioset {
 
-bool parseLabelOption(Run& run, const std::string& optionToken, int& tokenIndex,
-                      TokenList& tokens, int kind, char alignment,
-                      int firstPosition) {
+Outcome parseLabelOption(Run& run, const std::string& optionToken,
+                         int& tokenIndex, TokenList& tokens, int kind,
+                         char alignment, int firstPosition) {
   int lineNumber = 1;
   for (size_t i = static_cast<size_t>(std::max(firstPosition, 1)) - 1;
        i < optionToken.size(); ++i) {
@@ -20,9 +20,8 @@ bool parseLabelOption(Run& run, const std::string& optionToken, int& tokenIndex,
     } else if (ch == 'B') {
       lineNumber = 6;
     } else {
-      run.console.writeLine("Invalid parameter \"" + tokens.at(tokenIndex) +
-                            "\"");
-      return false;
+      return Outcome::refuse("Invalid parameter \"" + tokens.at(tokenIndex) +
+                             "\"");
     }
   }
   if (lineNumber == 0 || lineNumber == 6) alignment = 'S';
@@ -33,7 +32,7 @@ bool parseLabelOption(Run& run, const std::string& optionToken, int& tokenIndex,
   ++tokenIndex;
   if (lineNumber > labels.highestLine[kind] && lineNumber <= 5)
     labels.highestLine[kind] = lineNumber;
-  return true;
+  return Outcome::goOn();
 }
 
 }  // namespace folioset

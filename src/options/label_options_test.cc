@@ -4,15 +4,17 @@
 
 #include <string>
 
-#include "toolkit/toolkit.h"
+#include "options/options_test_support.h"
 #include "util/text_helpers.h"
 
 namespace folioset {
 namespace {
 
-using testsupport::TestRun;
-
+using optionstest::endStatus;
+using optionstest::helpBanner;
 using testsupport::parseOne;
+using testsupport::storeLabel;
+using testsupport::TestRun;
 
 TEST(ParseLabelOption, ModifiersChooseSlotAndAlignment) {
   struct Case {
@@ -52,11 +54,17 @@ TEST(ParseLabelOption, BadModifierIsRefusedWithTheTypedToken) {
     SCOPED_TRACE(option);
     TestRun t;
     int index = 0;
-    EXPECT_FALSE(parseOne(t.run, option, "x", &index));
+    const Outcome stored = storeLabel(t.run, option, "x", &index);
+    EXPECT_TRUE(stored.stopped());
     EXPECT_EQ(index, 1);
-    EXPECT_EQ(t.out, std::string("Invalid parameter \"") + option + "\"\n");
     for (int kind = TITLE; kind <= FOOTER; ++kind)
       EXPECT_FALSE(t.run.labels.anySet(kind));
+    // Said by the driver when it ends the run, the help after it.
+    EXPECT_EQ(t.out, "");
+    EXPECT_EQ(endStatus(t.run, stored), kExitRefused);
+    EXPECT_EQ(t.out.substr(0, t.out.find(helpBanner())),
+              std::string("Invalid parameter \"") + option + "\"\n");
+    EXPECT_NE(t.out.find(helpBanner()), std::string::npos);
   }
 }
 
@@ -67,13 +75,15 @@ TEST(ParseLabelOption, TextIsTheNextSlotWhateverItIs) {
   tokens[2] = "/WRAP";
   tokens[3] = "/TITLE4";
   int index = 1;
-  ASSERT_TRUE(parseLabelOption(t.run, "/TITLE2", index, tokens, TITLE, 'C', 7));
+  ASSERT_FALSE(
+      parseLabelOption(t.run, "/TITLE2", index, tokens, TITLE, 'C', 7).stopped());
   EXPECT_EQ(index, 2);
   EXPECT_EQ(t.run.labels.lines[TITLE][2], "C/WRAP");
 
   // The last slot of the list: the missing text reads as empty.
   index = 3;
-  ASSERT_TRUE(parseLabelOption(t.run, "/TITLE4", index, tokens, TITLE, 'C', 7));
+  ASSERT_FALSE(
+      parseLabelOption(t.run, "/TITLE4", index, tokens, TITLE, 'C', 7).stopped());
   EXPECT_EQ(index, 4);
   EXPECT_EQ(t.run.labels.lines[TITLE][4], "C");
   EXPECT_EQ(t.run.labels.highestLine[TITLE], 4);

@@ -1,12 +1,13 @@
 #include "options/options.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "options/label_options.h"
 #include "core/def_file_name.h"
 #include "options/command_text.h"
-#include "options/help.h"
 #include "util/tokenizer.h"
 #include "platform/files.h"
 #include "platform/text_reader.h"
@@ -28,14 +29,12 @@ std::string typedWord(std::string word) {
   return word;
 }
 
-enum class PassEnd { kDone, kControlFile };
-
 // Reads the control file into the text of the second pass.
-std::string readControlFile(Run& run, const std::string& name) {
+Outcome readControlFile(const std::string& name, std::string* text) {
   platform::TextReader reader;
   std::string error;
   if (!platform::isReadableFile(name) || !reader.open(name, &error))
-    refuseWithHelp(run, "Could not find control file " + name);
+    return Outcome::refuse("Could not find control file " + name);
   std::string collected;
   std::string line;
   while (reader.readLine(&line)) {
@@ -47,15 +46,17 @@ std::string readControlFile(Run& run, const std::string& name) {
   std::string readError = reader.error();
   reader.close();
   if (!readError.empty())
-    stopWithMessage(run, "Could not read control file " + name + ": " +
-                             readError);
-  return collected;
+    return Outcome::stop("Could not read control file " + name + ": " +
+                         readError);
+  *text = std::move(collected);
+  return Outcome::goOn();
 }
 
 // One pass over the slots. `typed` holds the same tokens in the case in
-// which they were typed.
-PassEnd runPass(Run& run, TokenList& tokens, const TokenList& typed,
-                std::string* controlText) {
+// which they were typed. A control file ends the pass early: its text,
+// left in *controlText, makes the next pass.
+Outcome runPass(Run& run, TokenList& tokens, const TokenList& typed,
+                std::optional<std::string>* controlText) {
   Settings& s = run.settings;
   for (int i = 1; i <= kCommandSlots; ++i) {
     std::string& slot = tokens[i];
@@ -69,13 +70,12 @@ PassEnd runPass(Run& run, TokenList& tokens, const TokenList& typed,
       return tokens.at(i);
     };
     auto label = [&](int kind, char alignment, int firstPosition) {
-      if (!parseLabelOption(run, u, i, tokens, kind, alignment,
-                            firstPosition))
-        endRun(showHelp(run, kExitRefused));
+      return parseLabelOption(run, u, i, tokens, kind, alignment,
+                              firstPosition);
     };
 
     if (u == "HELP" || u == "/HELP" || u == "/?") {
-      endRun(showHelp(run, kExitOk));
+      return Outcome::help(kExitOk);
     } else if (u == "/WRAP") {
       s.longLines = LongLines::kWrap;
     } else if (u == "/-WRAP") {
@@ -97,8 +97,12 @@ PassEnd runPass(Run& run, TokenList& tokens, const TokenList& typed,
       s.outputName.clear();
       s.inputTyped.clear();
       s.outputTyped.clear();
-      *controlText = readControlFile(run, s.controlFileName);
-      return PassEnd::kControlFile;
+      std::string text;
+      if (Outcome read = readControlFile(s.controlFileName, &text);
+          read.stopped())
+        return read;
+      *controlText = std::move(text);
+      return Outcome::goOn();
     } else if (startsWith(u, "/LINES=")) {
       s.linesText = t.substr(7);
     } else if (startsWith(u, "/PAGE=")) {
@@ -120,11 +124,11 @@ PassEnd runPass(Run& run, TokenList& tokens, const TokenList& typed,
     } else if (u == "/DELIM") {
       s.columnDelimiter = next();
     } else if (startsWith(u, "/TITLE")) {
-      label(TITLE, 'C', 7);
+      if (Outcome stored = label(TITLE, 'C', 7); stored.stopped()) return stored;
     } else if (startsWith(u, "/HEADER")) {
-      label(HEADER, 'L', 8);
+      if (Outcome stored = label(HEADER, 'L', 8); stored.stopped()) return stored;
     } else if (startsWith(u, "/FOOTER")) {
-      label(FOOTER, 'C', 8);
+      if (Outcome stored = label(FOOTER, 'C', 8); stored.stopped()) return stored;
     } else if (u == "/SETUP") {
       s.setupString = next();
     } else if (u == "/RESET") {
@@ -140,7 +144,8 @@ PassEnd runPass(Run& run, TokenList& tokens, const TokenList& typed,
       } else if (kind == "DBF" || kind == "DBASE") {
         s.inputKind = InputKind::kDbase;
       } else {
-        refuseWithHelp(run, "Illegal /FROM specification: " + tokens.at(i + 1));
+        return Outcome::refuse("Illegal /FROM specification: " +
+                               tokens.at(i + 1));
       }
       ++i;
     } else if (startsWith(u, "/DEF=")) {
@@ -169,7 +174,7 @@ PassEnd runPass(Run& run, TokenList& tokens, const TokenList& typed,
       s.printText = u.substr(7);
     } else if (u[0] == '/' && u.find('/', 1) == std::string::npos) {
       // A word with a second "/" is a path such as /tmp/in.txt.
-      refuseWithHelp(run, "Unexpected parameter \"" + u + "\"");
+      return Outcome::refuse("Unexpected parameter \"" + u + "\"");
     } else if (s.inputName.empty()) {
       s.inputName = u;
       s.inputTyped = typedWord(typed.at(i));
@@ -177,10 +182,10 @@ PassEnd runPass(Run& run, TokenList& tokens, const TokenList& typed,
       s.outputName = u;
       s.outputTyped = typedWord(typed.at(i));
     } else {
-      refuseWithHelp(run, "Invalid parameter \"" + t + "\"");
+      return Outcome::refuse("Invalid parameter \"" + t + "\"");
     }
   }
-  return PassEnd::kDone;
+  return Outcome::goOn();
 }
 
 }  // namespace
@@ -203,7 +208,7 @@ void applyPassDefaults(Settings& s) {
   s.overwrite = OverwritePolicy::kAsk;
 }
 
-void parseOptions(Run& run) {
+Outcome parseOptions(Run& run) {
   Settings& s = run.settings;
   s.inputName.clear();
   s.outputName.clear();
@@ -225,10 +230,12 @@ void parseOptions(Run& run) {
     tokenize(rewriteQuotedValues(commandText), " ", tokens);
     tokenize(rewriteQuotedValues(typedText), " ", typed);
     applyPassDefaults(s);
-    std::string controlText;
-    if (runPass(run, tokens, typed, &controlText) == PassEnd::kDone) return;
-    commandText = controlText + " " + upperTail(tail);
-    typedText = controlText + " " + typedTail(tail);
+    std::optional<std::string> controlText;
+    if (Outcome pass = runPass(run, tokens, typed, &controlText); pass.stopped())
+      return pass;
+    if (!controlText) return Outcome::goOn();
+    commandText = *controlText + " " + upperTail(tail);
+    typedText = *controlText + " " + typedTail(tail);
   }
 }
 

@@ -7,8 +7,8 @@
 namespace folioset {
 
 // Fills run.settings and the LabelTable from run.commandTail (and a control
-// file). Ends the run (RunEnd) after a refusal or help.
-void parseOptions(Run& run);
+// file). Stops the run on a refusal or when help is asked for.
+Outcome parseOptions(Run& run);
 // The per-pass defaults.
 void applyPassDefaults(Settings& settings);
 // A ".DBF" input name makes the input a dBASE III table.

@@ -29,7 +29,7 @@ struct Parsed {
 std::unique_ptr<Parsed> parse(const std::string& tail) {
   auto p = std::make_unique<Parsed>();
   p->t.run.commandTail = tail;
-  p->status = endStatus([&] { parseOptions(p->t.run); });
+  p->status = endStatus(p->t.run, parseOptions(p->t.run));
   return p;
 }
 

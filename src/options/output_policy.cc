@@ -53,57 +53,58 @@ bool denoteSameFile(const Named& first, const Named& second) {
 // file the run still reads or writes, or when the staging file, which is
 // removed and rewritten, would take the place of the input. Gives the
 // file the output name finds on disk ("" for none).
-std::string checkCollisions(Run& run) {
+Outcome checkCollisions(Run& run, std::string* outputPath) {
   const Settings& s = run.settings;
   const Named input(s.inputPath());
   const Named output(s.outputPath());
   const std::string stagingName = kStagingFileName;
   const Named staging(stagingName);
 
-  auto stop = [&](const std::string& what, const std::string& name) {
-    stopWithMessage(run, "Output file " + s.outputName +
-                             " is the same file as the " + what + " " + name +
-                             ".  Choose another output file name.");
+  auto taken = [&](const std::string& what, const std::string& name) {
+    return Outcome::stop("Output file " + s.outputName +
+                         " is the same file as the " + what + " " + name +
+                         ".  Choose another output file name.");
   };
-  if (denoteSameFile(output, input)) stop("input file", s.inputName);
+  if (denoteSameFile(output, input)) return taken("input file", s.inputName);
   if (denoteSameFile(output, Named(s.controlFileName)))
-    stop("control file", s.controlFileName);
+    return taken("control file", s.controlFileName);
   if (s.isDataInput()) {
     const std::string defName =
         s.defName.empty() ? defaultDefName(s.inputName) : s.defName;
     const Named def(defName);
     if (denoteSameFile(output, def))
-      stop("field definition file", defName);
+      return taken("field definition file", defName);
     if (s.inputKind == InputKind::kDbase && !s.useDef &&
         denoteSameFile(def, input))
-      stopWithMessage(run, "Field definition file " + defName +
-                               " is the same file as the input file " +
-                               s.inputName + ".  Choose another /DEF= name.");
+      return Outcome::stop("Field definition file " + defName +
+                           " is the same file as the input file " +
+                           s.inputName + ".  Choose another /DEF= name.");
   }
-  if (denoteSameFile(output, staging)) stop("work file", stagingName);
+  if (denoteSameFile(output, staging)) return taken("work file", stagingName);
   if (denoteSameFile(input, staging))
-    stopWithMessage(run, "Input file " + s.inputName +
-                             " is the program's work file " + stagingName +
-                             ".  Rename it first.");
-  return output.path;
+    return Outcome::stop("Input file " + s.inputName +
+                         " is the program's work file " + stagingName +
+                         ".  Rename it first.");
+  *outputPath = output.path;
+  return Outcome::goOn();
 }
 
 }  // namespace
 
-void decideOutputReplacement(Run& run, std::string* replaced) {
+Outcome decideOutputReplacement(Run& run, std::string* replaced) {
   const Settings& s = run.settings;
   platform::Console& console = run.console;
   replaced->clear();
   // Anything of that name counts, not only a readable file: an existing
   // file the composer could not open would otherwise be clobbered unasked.
-  const std::string path = checkCollisions(run);
-  if (path.empty()) return;
+  std::string path;
+  if (Outcome clear = checkCollisions(run, &path); clear.stopped())
+    return clear;
+  if (path.empty()) return Outcome::goOn();
 
-  if (s.overwrite == OverwritePolicy::kRefuse) {
-    console.writeLine(
+  if (s.overwrite == OverwritePolicy::kRefuse)
+    return Outcome::stop(
         "Output file already exists.  Specify /OVERWRITE next time");
-    endRun(kExitRefused);
-  }
   char answer = 'O';
   if (s.overwrite != OverwritePolicy::kReplace) {
     for (;;) {
@@ -120,16 +121,19 @@ void decideOutputReplacement(Run& run, std::string* replaced) {
       if (answer == 'O' || answer == 'Q' || answer == 'N') break;
     }
   }
-  if (answer != 'O') endRun(kExitRefused);
+  // The question and its answer are on the screen already.
+  if (answer != 'O') return Outcome::end(kExitRefused);
   *replaced = path;
+  return Outcome::goOn();
 }
 
-void removeReplacedOutput(Run& run, const std::string& path) {
-  if (path.empty()) return;
+Outcome removeReplacedOutput(Run& run, const std::string& path) {
+  if (path.empty()) return Outcome::goOn();
   std::string error;
   if (!platform::removeFile(path, &error))
-    stopWithMessage(run, "Could not remove output file " +
-                             run.settings.outputName + ": " + error);
+    return Outcome::stop("Could not remove output file " +
+                         run.settings.outputName + ": " + error);
+  return Outcome::goOn();
 }
 
 }  // namespace folioset

@@ -11,9 +11,9 @@ namespace folioset {
 // Refuses an output name that is a file the run reads or writes; asks, as
 // the overwrite policy says, before an existing output is replaced. Gives
 // the file on disk that is to go ("" for none).
-void decideOutputReplacement(Run& run, std::string* replaced);
+Outcome decideOutputReplacement(Run& run, std::string* replaced);
 // Removes the file decideOutputReplacement gave, before any work starts.
-void removeReplacedOutput(Run& run, const std::string& path);
+Outcome removeReplacedOutput(Run& run, const std::string& path);
 
 }  // namespace folioset
 

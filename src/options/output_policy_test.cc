@@ -48,11 +48,11 @@ std::unique_ptr<Policy> runPolicy(
   s.inputName = "IN.TXT";
   s.outputName = "OUT.TXT";
   change(s);
-  p->status = endStatus([&] {
-    std::string replaced;
-    decideOutputReplacement(p->t.run, &replaced);
-    removeReplacedOutput(p->t.run, replaced);
-  });
+  Run& run = p->t.run;
+  std::string replaced;
+  p->status = endStatus(run, decideOutputReplacement(run, &replaced));
+  if (p->status == -1)
+    p->status = endStatus(run, removeReplacedOutput(run, replaced));
   return p;
 }
 

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 
-#include "options/help.h"
 #include "options/options.h"
 #include "platform/files.h"
 #include "util/text_helpers.h"
@@ -23,13 +22,15 @@ std::string padLabel(std::string label) {
 
 // The geometry options must also make sense as numbers: the page cannot be
 // laid out with a negative count or one beyond what the layout can hold.
-void checkRange(Run& run, const std::string& option, const std::string& text,
-                int64_t highest) {
+Outcome checkRange(const std::string& option, const std::string& text,
+                   int64_t highest) {
   const double value = textValue(text);
   const std::string head = "Invalid " + option + "= specification.  ";
-  if (value < 0) refuseWithHelp(run, head + "Must not be negative.");
+  if (value < 0) return Outcome::refuse(head + "Must not be negative.");
   if (roundHalfEven(value) > highest)
-    refuseWithHelp(run, head + "Must not be above " + std::to_string(highest) + ".");
+    return Outcome::refuse(head + "Must not be above " +
+                           std::to_string(highest) + ".");
+  return Outcome::goOn();
 }
 
 int clampToInt(int64_t v) {
@@ -63,48 +64,66 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-void checkFileNames(Run& run) {
+Outcome checkFileNames(Run& run) {
   Settings& s = run.settings;
   platform::Console& console = run.console;
-  if (s.inputName.empty()) refuseWithHelp(run, "Input file name is required.");
+  if (s.inputName.empty())
+    return Outcome::refuse("Input file name is required.");
   console.writeLine(padLabel("Input file name:") + s.inputName);
   if (!platform::isReadableFile(s.inputPath()))
-    refuseWithHelp(run, "Could not find " + s.inputName);
+    return Outcome::refuse("Could not find " + s.inputName);
   recogniseDbase(s);
-  if (s.outputName.empty()) refuseWithHelp(run, "Output file name is required.");
+  if (s.outputName.empty())
+    return Outcome::refuse("Output file name is required.");
   console.writeLine(padLabel("Output file name:") + s.outputName);
+  return Outcome::goOn();
 }
 
-void checkSettings(Run& run) {
+Outcome checkSettings(Run& run) {
   Settings& s = run.settings;
   applyDefaultDefName(s);
   if (s.inputKind == InputKind::kDelimited && !platform::isReadableFile(s.defName))
-    refuseWithHelp(run, "Could not find the field definition file " + s.defName);
+    return Outcome::refuse("Could not find the field definition file " +
+                           s.defName);
   if (s.isDataInput()) s.longLines = LongLines::kTruncate;
 
   if (textValue(s.columnsText) == 0)
-    refuseWithHelp(run, "Invalid /COLUMNS= specification.  Must be numeric.");
+    return Outcome::refuse("Invalid /COLUMNS= specification.  Must be numeric.");
   if (textValue(s.widthText) == 0)
-    refuseWithHelp(run, "Invalid /WIDTH= specification.  Must be numeric.");
+    return Outcome::refuse("Invalid /WIDTH= specification.  Must be numeric.");
   if (textValue(s.linesText) == 0)
-    refuseWithHelp(run, "Invalid /LINES= specification.  Must be numeric.");
+    return Outcome::refuse("Invalid /LINES= specification.  Must be numeric.");
   if (textValue(s.indentText) == 0 && s.indentText != "0")
-    refuseWithHelp(run, "Invalid /INDENT= specification.  Must be numeric.");
+    return Outcome::refuse("Invalid /INDENT= specification.  Must be numeric.");
   const double gap = textValue(s.gapText);
   if (s.gapText != "0" && (gap < 1 || gap > 20))
-    refuseWithHelp(run, "Invalid /GAP=n specification.  n must be 1 to 20.");
+    return Outcome::refuse("Invalid /GAP=n specification.  n must be 1 to 20.");
   s.gapWidth = s.gapText == "0" ? 0 : static_cast<int>(roundHalfEven(gap));
   s.gapString.assign(s.gapWidth, ' ');
   if (s.longLines != LongLines::kWrap) s.indentText = "0";
 
-  checkRange(run, "/COLUMNS", s.columnsText, 32767);
+  if (Outcome columns = checkRange("/COLUMNS", s.columnsText, 32767);
+      columns.stopped())
+    return columns;
   // A count that rounds to 0 (such as 0.4) would leave no column at all.
   if (roundHalfEven(textValue(s.columnsText)) == 0)
-    refuseWithHelp(run, "Invalid /COLUMNS= specification.  Must be at least 1.");
-  checkRange(run, "/WIDTH", s.widthText, 32767);
-  checkRange(run, "/LINES", s.linesText, 2147483647);
-  checkRange(run, "/INDENT", s.indentText, 32767);
+    return Outcome::refuse(
+        "Invalid /COLUMNS= specification.  Must be at least 1.");
+  const struct {
+    const char* option;
+    const std::string& text;
+    int64_t highest;
+  } ranges[] = {
+      {"/WIDTH", s.widthText, 32767},
+      {"/LINES", s.linesText, 2147483647},
+      {"/INDENT", s.indentText, 32767},
+  };
+  for (const auto& range : ranges)
+    if (Outcome inRange = checkRange(range.option, range.text, range.highest);
+        inRange.stopped())
+      return inRange;
   parseNumbers(s);
+  return Outcome::goOn();
 }
 
 void parseNumbers(Settings& s) {

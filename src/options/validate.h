@@ -12,9 +12,9 @@ namespace folioset {
 
 // The input and output names: given, the input found. Sets a table input
 // from its name.
-void checkFileNames(Run& run);
+Outcome checkFileNames(Run& run);
 // The .DEF name and the numeric options, each parsed once into Settings.
-void checkSettings(Run& run);
+Outcome checkSettings(Run& run);
 // The numbers of the numeric options from their texts, as checkSettings
 // leaves them.
 void parseNumbers(Settings& settings);

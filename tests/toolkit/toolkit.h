@@ -127,8 +127,8 @@ inline void writeFile(const std::filesystem::path& path, std::string_view bytes)
 
 // Stores one label option the way the option parser hands it over: the
 // upper-cased option, its slot, and the label text in the next slot.
-inline bool parseOne(Run& run, const std::string& typed, const std::string& text,
-              int* indexAfter = nullptr) {
+inline Outcome storeLabel(Run& run, const std::string& typed,
+                          const std::string& text, int* indexAfter = nullptr) {
   TokenList tokens(2);
   tokens[1] = typed;
   tokens[2] = text;
@@ -139,9 +139,15 @@ inline bool parseOne(Run& run, const std::string& typed, const std::string& text
                                                    : FOOTER;
   char alignment = kind == HEADER ? 'L' : 'C';
   int first = kind == TITLE ? 7 : 8;
-  bool ok = parseLabelOption(run, upper, index, tokens, kind, alignment, first);
+  Outcome stored =
+      parseLabelOption(run, upper, index, tokens, kind, alignment, first);
   if (indexAfter) *indexAfter = index;
-  return ok;
+  return stored;
+}
+// storeLabel for a label that is to be taken: true when it was.
+inline bool parseOne(Run& run, const std::string& typed, const std::string& text,
+                     int* indexAfter = nullptr) {
+  return !storeLabel(run, typed, text, indexAfter).stopped();
 }
 
 // The records of the staging file in the working directory, each with its
