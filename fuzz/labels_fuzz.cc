@@ -7,11 +7,11 @@
 #include <string>
 
 #include "compose/labels.h"
+#include "fuzz/fuzz_support.h"
 #include "options/command_text.h"
 #include "options/label_options.h"
-#include "fuzz/fuzz_support.h"
-#include "util/tokenizer.h"
 #include "util/text_helpers.h"
+#include "util/tokenizer.h"
 
 using namespace folioset;
 

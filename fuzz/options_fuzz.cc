@@ -4,8 +4,8 @@
 
 #include "fuzz/fuzz_support.h"
 #include "options/options.h"
-#include "util/tokenizer.h"
 #include "util/text_helpers.h"
+#include "util/tokenizer.h"
 
 using namespace folioset;
 

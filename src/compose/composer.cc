@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "compose/labels.h"
-#include "staging/staging_store.h"
 #include "staging/column_ranges.h"
+#include "staging/staging_store.h"
 #include "util/text_helpers.h"
 
 namespace folioset {

@@ -9,12 +9,12 @@
 
 #include "compose/page_sink.h"
 #include "compose/text_page_sink.h"
-#include "toolkit/toolkit.h"
 #include "gtest/gtest.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "staging/staging_store.h"
+#include "toolkit/toolkit.h"
 #include "util/text_helpers.h"
 
 namespace folioset {

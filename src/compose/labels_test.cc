@@ -7,11 +7,11 @@
 #include <thread>
 #include <vector>
 
-#include "toolkit/toolkit.h"
 #include "gtest/gtest.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "toolkit/toolkit.h"
 #include "util/text_helpers.h"
 
 namespace folioset {

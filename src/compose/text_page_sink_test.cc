@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/toolkit.h"
 #include "gtest/gtest.h"
+#include "toolkit/toolkit.h"
 
 namespace folioset {
 namespace {

@@ -5,13 +5,13 @@
 #include <string_view>
 #include <utility>
 
-#include "options/label_options.h"
 #include "core/def_file_name.h"
 #include "options/command_text.h"
-#include "util/tokenizer.h"
+#include "options/label_options.h"
 #include "platform/files.h"
 #include "platform/text_reader.h"
 #include "util/text_helpers.h"
+#include "util/tokenizer.h"
 
 namespace folioset {
 
