@@ -1,4 +1,4 @@
-// ASCII-delimited records through splitDelimitedRecord, formatNumericField and stageFormattedRecord, with a
+// ASCII-delimited records through DelimitedSplitter, formatNumericField and stageFormattedRecord, with a
 // field table made from the front of the input.
 //
 // Input: a flag byte (separator, /SKIP, /MISSING), a field count, four bytes
@@ -55,21 +55,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     table.fields.push_back(field);
   }
 
-  const int status = fuzz::endStatus([&] {
-    buildNameLine(run);
-    createStagingFile(run);
+  const int status = fuzz::endStatus(run, [&]() -> Outcome {
+    if (Outcome built = buildNameLine(run); built.stopped()) return built;
+    if (Outcome created = createStagingFile(run); created.stopped())
+      return created;
+    DelimitedSplitter splitter;
     for (int n = 0; n < 64 && !in.empty(); ++n) {
       const std::string record = in.line();
       ++run.counters.recordsRead;
-      if (splitDelimitedRecord(run, record)) {
+      const RecordSplit split = splitter.split(run, record);
+      if (split == RecordSplit::kStopRun) return Outcome::end(kExitRefused);
+      if (split == RecordSplit::kKept) {
         FUZZ_CHECK(table.values.size() == table.fields.size());
-        stageFormattedRecord(run);
+        if (Outcome staged = stageFormattedRecord(run); staged.stopped())
+          return staged;
       } else {
         FUZZ_CHECK(s.badRecords == BadRecords::kSkip);
       }
     }
-    closeStagingFile(run);
-  });
+    return closeStagingFile(run);
+  }());
   // Only /ABORT ends the run on a bad record.
   FUZZ_CHECK(status == -1 || (status == kExitRefused && s.badRecords != BadRecords::kSkip));
   if (status == -1) {

@@ -55,11 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s.sumText = upperCase(in.line());
   s.printText = upperCase(in.line());
 
-  const int status = fuzz::endStatus([&] {
-    parseColumnSpecs(run);
+  const int status = fuzz::endStatus(run, [&]() -> Outcome {
+    if (Outcome parsed = parseColumnSpecs(run); parsed.stopped()) return parsed;
     if (s.inputKind == InputKind::kDelimited) {
       addFields(run);
-      buildNameLine(run);
+      if (Outcome built = buildNameLine(run); built.stopped()) return built;
     }
     clipColumnSpecs(run);
     // Every column an entry covers is on the page; a field of no width
@@ -72,19 +72,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                      entry.begin + entry.second - 1 <= run.geometry.columnWidth);
       }
 
-    createStagingFile(run);
+    if (Outcome created = createStagingFile(run); created.stopped())
+      return created;
     for (int n = 0; n < 64 && !in.empty(); ++n) {
       setStageBuffer(run, in.line());
-      stageLine(run, 'N');
+      if (Outcome staged = stageLine(run); staged.stopped()) return staged;
       FUZZ_CHECK(run.stageBuffer.size() == static_cast<size_t>(kRecordLength));
     }
-    stageLine(run, 'A');
+    if (Outcome ended = stageEndOfInput(run); ended.stopped()) return ended;
     if (s.tally && run.columnSpecs.empty(SUM)) {
       setStageBuffer(run, "    Grand:" + numberText(run.summary.grandCount));
-      stageLine(run, 'Y');
+      if (Outcome put = stageFinishedLine(run); put.stopped()) return put;
     }
-    closeStagingFile(run);
-  });
+    return closeStagingFile(run);
+  }());
   FUZZ_CHECK(status == -1 || status == kExitRefused);
   if (status == -1) {
     FUZZ_CHECK(fuzz::stagedWholeRecords(run));

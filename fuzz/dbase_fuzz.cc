@@ -52,11 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (headStatus != -1) return 0;
 
   const FieldTable& table = run.fieldTable;
-  const int readStatus = fuzz::endStatus([&] {
-    createStagingFile(run);
-    endIfStopped(run, readDbaseRecords(run));
-    closeStagingFile(run);
-  });
+  const int readStatus = fuzz::endStatus(run, [&]() -> Outcome {
+    if (Outcome created = createStagingFile(run); created.stopped())
+      return created;
+    if (Outcome read = readDbaseRecords(run); read.stopped()) return read;
+    return closeStagingFile(run);
+  }());
   FUZZ_CHECK(readStatus == -1);
   FUZZ_CHECK(fuzz::stagedWholeRecords(run));
 
@@ -66,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::FuzzRun back;
   setUp(back.run);
   back.run.settings.inputKind = InputKind::kDelimited;
-  const int defStatus = fuzz::endStatus([&] { readDefFile(back.run); });
+  const int defStatus = fuzz::endStatus(back.run, readDefFile(back.run));
   FUZZ_CHECK(defStatus == -1);
   const FieldTable& read = back.run.fieldTable;
   FUZZ_CHECK(read.fieldCount() == table.fieldCount());

@@ -22,10 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   run.settings.gapWidth = 2;
   run.settings.gapString = "  ";
   run.geometry.columnWidth = 38;
-  const int status = fuzz::endStatus([&] {
-    readDefFile(run);
-    printConversionReport(run);
-  });
+  const Outcome read = readDefFile(run);
+  if (!read.stopped()) printConversionReport(run);
+  const int status = fuzz::endStatus(run, read);
   FUZZ_CHECK(status == -1 || status == kExitRefused);
   if (status != -1) return 0;
 
@@ -38,14 +37,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (run.labels.anySet(HEADER)) FUZZ_CHECK(run.labels.highestLine[HEADER] >= 1);
 
-  const int formatStatus = fuzz::endStatus([&] {
-    createStagingFile(run);
+  const int formatStatus = fuzz::endStatus(run, [&]() -> Outcome {
+    if (Outcome created = createStagingFile(run); created.stopped())
+      return created;
     for (int i = 0; i < table.fieldCount(); ++i)
       run.fieldTable.values[i] = i % 2 ? "-12345.678" : "9.5e3";
     for (int i = 1; i <= table.fieldCount(); ++i) formatNumericField(run, i);
-    stageFormattedRecord(run);
-    closeStagingFile(run);
-  });
+    if (Outcome staged = stageFormattedRecord(run); staged.stopped())
+      return staged;
+    return closeStagingFile(run);
+  }());
   FUZZ_CHECK(formatStatus == -1);
   FUZZ_CHECK(run.counters.linesStaged == 1);
   FUZZ_CHECK(fuzz::stagedWholeRecords(run));

@@ -56,14 +56,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Run& run = r.run;
   run.commandTail = "IN.TXT OUT.PRN " + options;
   bool tooLarge = false;
-  // Some steps still end the run by throwing RunEnd.
-  const int status = fuzz::endStatus([&] {
+  Outcome phases = Outcome::goOn();
+  int status = fuzz::endStatus([&] {
     endIfStopped(run, parseOptions(run));
     endIfStopped(run, settleSettings(run));
     tooLarge = pageTooLarge(run.settings);
-    if (!tooLarge) runPhases(run);
+    if (!tooLarge) phases = runPhases(run);
   });
   if (tooLarge) return 0;
+  if (status == -1) status = fuzz::endStatus(run, phases);
   FUZZ_CHECK(status == -1 || status == kExitOk || status == kExitRefused ||
              status == kExitEscape);
   if (status == -1) {

@@ -12,21 +12,20 @@ namespace {
 
 constexpr size_t npos = std::string::npos;
 
-// The working text of one record and the searches on it. The fields consume
-// it from the front, so the front only moves forward; both searches cache
-// their last answer so that a field that fails without consuming anything,
-// and the next one after it, do not scan the rest of a long record again.
+// The working text of one record, in the storage of the splitter, and the
+// searches on it. The fields consume it from the front, so the front only
+// moves forward; both searches cache their last answer so that a field that
+// fails without consuming anything, and the next one after it, do not scan
+// the rest of a long record again.
 class WorkingText {
  public:
-  void reset(std::string_view record, std::string_view separator) {
+  // `separator` must outlive the working text.
+  WorkingText(std::string& storage, std::string_view record,
+              std::string_view separator)
+      : text_(storage), separator_(separator) {
     text_.assign(record);
     text_.append(separator);
     text_.push_back(' ');
-    separator_ = separator;
-    front_ = 0;
-    separatorFrom_ = npos;
-    quoteFrom_ = npos;
-    lastQuoteKnown_ = false;
   }
 
   size_t front() const { return front_; }
@@ -96,8 +95,8 @@ class WorkingText {
     return next == npos || startsWithSeparator(next);
   }
 
-  std::string text_;
-  std::string separator_;
+  std::string& text_;
+  std::string_view separator_;
   size_t front_ = 0;
   size_t separatorFrom_ = npos;
   size_t separatorAt_ = npos;
@@ -115,33 +114,40 @@ std::string errorHead(std::string_view what, int64_t record, int field) {
   return line;
 }
 
-void abortOnDataError(Run& run) {
+// Under /ABORT the report of a bad record closes with this advice before
+// the run ends.
+void adviseOtherOptions(Run& run) {
   run.console.writeLine(
       "Consider using /SKIP or /MISSING options unless maybe it's FIXED?");
-  endRun(kExitRefused);
 }
 
-// A field that needs a separator found none left in the record.
-void missingDelimiter(Run& run, std::string_view record, int field) {
+// A field that needs a separator found none left in the record. True when
+// the run is to end.
+bool missingDelimiter(Run& run, std::string_view record, int field) {
   run.console.moveToRow(15);
   run.console.writeLine(errorHead("Error: Missing delimiter.  Record: ",
                                   run.counters.recordsRead, field));
   std::string line("  Record: ");
   line += record;
   run.console.writeLine(line);
-  if (run.settings.badRecords != BadRecords::kSkip) abortOnDataError(run);
+  if (run.settings.badRecords == BadRecords::kSkip) return false;
+  adviseOtherOptions(run);
+  return true;
 }
 
-// A quoted character value without its closing quote.
-void noQuotes(Run& run, std::string_view record, int field) {
+// A quoted character value without its closing quote. True when the run is
+// to end.
+bool noQuotes(Run& run, std::string_view record, int field) {
   run.console.moveToRow(15);
   run.console.writeLine(errorHead("Error: No quotes.  Record: ",
                                   run.counters.recordsRead, field));
-  if (run.settings.badRecords == BadRecords::kSkip) return;
+  if (run.settings.badRecords == BadRecords::kSkip) return false;
   std::string line("  Record: ");
   line += record;
   run.console.writeLine(line);
-  if (run.settings.badRecords != BadRecords::kFillMissing) abortOnDataError(run);
+  if (run.settings.badRecords == BadRecords::kFillMissing) return false;
+  adviseOtherOptions(run);
+  return true;
 }
 
 }  // namespace
@@ -150,15 +156,14 @@ void noQuotes(Run& run, std::string_view record, int field) {
 // every failing field of the record is reported before the record is
 // dropped, and under /MISSING the fields after an unclosed quote are read
 // from that quote on.
-bool splitDelimitedRecord(Run& run, std::string_view record) {
-  static WorkingText work;
+RecordSplit DelimitedSplitter::split(Run& run, std::string_view record) {
   FieldTable& table = run.fieldTable;
   const bool missing = run.settings.badRecords == BadRecords::kFillMissing;
   bool failed = false;
   const int count = table.fieldCount();
   table.values.resize(table.fields.size());
   for (std::string& value : table.values) value.clear();
-  work.reset(record, run.settings.fieldSeparator);
+  WorkingText work(work_, record, run.settings.fieldSeparator);
   const size_t separatorLength = work.separatorLength();
 
   for (int i = 0; i < count; ++i) {
@@ -177,7 +182,8 @@ bool splitDelimitedRecord(Run& run, std::string_view record) {
         } else if (missing) {
           value.assign("0");
         } else {
-          missingDelimiter(run, record, i + 1);
+          if (missingDelimiter(run, record, i + 1))
+            return RecordSplit::kStopRun;
           failed = true;
           break;
         }
@@ -196,7 +202,7 @@ bool splitDelimitedRecord(Run& run, std::string_view record) {
           } else if (const size_t at = work.loneQuoteSeparator(); at != npos) {
             work.advanceTo(at + separatorLength);
           } else {
-            noQuotes(run, record, i + 1);
+            if (noQuotes(run, record, i + 1)) return RecordSplit::kStopRun;
             if (!missing) failed = true;
           }
         } else {
@@ -205,7 +211,8 @@ bool splitDelimitedRecord(Run& run, std::string_view record) {
             value.assign(work.slice(work.front(), at));
             work.advanceTo(at + separatorLength);
           } else if (!missing) {
-            missingDelimiter(run, record, i + 1);
+            if (missingDelimiter(run, record, i + 1))
+              return RecordSplit::kStopRun;
             failed = true;
           }
         }
@@ -218,15 +225,26 @@ bool splitDelimitedRecord(Run& run, std::string_view record) {
     // a blank separator appended to the record.
     work.skipBlanks();
   }
-  return !failed;
+  return failed ? RecordSplit::kDropped : RecordSplit::kKept;
 }
 
-void asciiReader(Run& run, platform::TextReader& input) {
+Outcome asciiReader(Run& run, platform::TextReader& input) {
+  DelimitedSplitter splitter;
   std::string line;
   while (input.readLine(&line)) {
     ++run.counters.recordsRead;
-    if (splitDelimitedRecord(run, line)) stageFormattedRecord(run);
+    switch (splitter.split(run, line)) {
+      case RecordSplit::kKept:
+        if (Outcome staged = stageFormattedRecord(run); staged.stopped())
+          return staged;
+        break;
+      case RecordSplit::kDropped:
+        break;
+      case RecordSplit::kStopRun:
+        return Outcome::end(kExitRefused);
+    }
   }
+  return Outcome::goOn();
 }
 
 }  // namespace folioset

@@ -2,6 +2,7 @@
 #ifndef FOLIOSET_DATAIMPORT_ASCII_RECORDS_H_
 #define FOLIOSET_DATAIMPORT_ASCII_RECORDS_H_
 
+#include <string>
 #include <string_view>
 
 #include "core/run.h"
@@ -9,13 +10,26 @@
 
 namespace folioset {
 
-// Splits one record into run.fieldTable.values. Returns false when the
-// record had an error and is to be dropped (/SKIP); ends the run on an error
-// under /ABORT.
-bool splitDelimitedRecord(Run& run, std::string_view record);
+// What becomes of a record once it is split.
+enum class RecordSplit {
+  kKept,     // its values are in run.fieldTable.values
+  kDropped,  // it had an error and is left out (/SKIP)
+  kStopRun,  // it had an error under /ABORT: the run ends with status 1
+};
+
+// Splits records into run.fieldTable.values. One splitter serves a whole
+// input, so that the storage a record is split in is allocated once.
+class DelimitedSplitter {
+ public:
+  RecordSplit split(Run& run, std::string_view record);
+
+ private:
+  std::string work_;
+};
+
 // The reading loop for /FROM ASCII: every line is a record, split, formatted
 // and staged.
-void asciiReader(Run& run, platform::TextReader& input);
+Outcome asciiReader(Run& run, platform::TextReader& input);
 
 }  // namespace folioset
 

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,13 @@
 #include "platform/text_reader.h"
 
 namespace folioset {
+
+void PrintTo(RecordSplit split, std::ostream* os) {
+  *os << (split == RecordSplit::kKept      ? "kept"
+          : split == RecordSplit::kDropped ? "dropped"
+                                           : "stop the run");
+}
+
 namespace {
 
 using asciitest::DataRun;
@@ -24,6 +32,10 @@ const FieldDef N = field('N', 7, 7, 2);  // picture ####.##
 const FieldDef D = field('D', 8, 8);
 
 enum Flags { kAbort, kSkip, kMissing };
+
+constexpr RecordSplit kKept = RecordSplit::kKept;
+constexpr RecordSplit kDropped = RecordSplit::kDropped;
+constexpr RecordSplit kStop = RecordSplit::kStopRun;
 
 void setFlags(Run& run, Flags flags) {
   run.settings.badRecords = flags == kSkip      ? BadRecords::kSkip
@@ -94,9 +106,7 @@ TEST(SplitRecordTest, Values) {
     t.setFields(c.fields);
     t.run.settings.fieldSeparator = c.separator;
     setFlags(t.run, c.flags);
-    bool kept = false;
-    ASSERT_EQ(endStatus([&] { kept = splitDelimitedRecord(t.run, c.record); }), -1) << c.what;
-    EXPECT_TRUE(kept) << c.what;
+    EXPECT_EQ(DelimitedSplitter().split(t.run, c.record), kKept) << c.what;
     EXPECT_EQ(t.run.fieldTable.values, c.values) << c.what;
     EXPECT_EQ(t.out, "") << c.what;
   }
@@ -107,8 +117,7 @@ struct ErrorCase {
   std::vector<FieldDef> fields;
   std::string record;
   Flags flags;
-  int status;        // -1: the run goes on
-  bool kept;         // when it goes on
+  RecordSplit split;
   std::string console;
 };
 
@@ -117,49 +126,49 @@ const char kAdvice[] =
 
 TEST(SplitRecordTest, Errors) {
   const ErrorCase cases[] = {
-      {"missing delimiter", {C, N, N, N}, "\"a\",1,2", kAbort, 1, false,
+      {"missing delimiter", {C, N, N, N}, "\"a\",1,2", kAbort, kStop,
        "Error: Missing delimiter.  Record:  7, field 4\n"
        "  Record: \"a\",1,2\n" +
            std::string(kAdvice)},
-      {"missing delimiter, /SKIP", {C, N, N, N}, "\"a\",1,2", kSkip, -1, false,
+      {"missing delimiter, /SKIP", {C, N, N, N}, "\"a\",1,2", kSkip, kDropped,
        "Error: Missing delimiter.  Record:  7, field 4\n"
        "  Record: \"a\",1,2\n"},
       {"missing delimiter, /SKIP reports every failing field",
-       {N, N, N}, "", kSkip, -1, false,
+       {N, N, N}, "", kSkip, kDropped,
        "Error: Missing delimiter.  Record:  7, field 2\n"
        "  Record: \n"
        "Error: Missing delimiter.  Record:  7, field 3\n"
        "  Record: \n"},
-      {"/SKIP goes on after an unclosed quote", {C, C, N}, "\"ab,1", kSkip, -1,
-       false,
+      {"/SKIP goes on after an unclosed quote", {C, C, N}, "\"ab,1", kSkip,
+       kDropped,
        "Error: No quotes.  Record:  7, field 1\n"
        "Error: No quotes.  Record:  7, field 2\n"},
       {"/MISSING reads on from an unclosed quote", {C, C}, "\"ab", kMissing,
-       -1, true,
+       kKept,
        "Error: No quotes.  Record:  7, field 1\n"
        "  Record: \"ab\n"
        "Error: No quotes.  Record:  7, field 2\n"
        "  Record: \"ab\n"},
-      {"missing delimiter, /MISSING", {C, N, N, N}, "\"a\",1,2", kMissing, -1,
-       true, ""},
-      {"a character field missing at the end", {C, C}, "x", kAbort, 1, false,
+      {"missing delimiter, /MISSING", {C, N, N, N}, "\"a\",1,2", kMissing,
+       kKept, ""},
+      {"a character field missing at the end", {C, C}, "x", kAbort, kStop,
        "Error: Missing delimiter.  Record:  7, field 2\n"
        "  Record: x\n" +
            std::string(kAdvice)},
-      {"an empty line", {D, N}, "", kAbort, 1, false,
+      {"an empty line", {D, N}, "", kAbort, kStop,
        "Error: Missing delimiter.  Record:  7, field 2\n"
        "  Record: \n" +
            std::string(kAdvice)},
-      {"no quotes", {C, N}, "\"abc,1", kAbort, 1, false,
+      {"no quotes", {C, N}, "\"abc,1", kAbort, kStop,
        "Error: No quotes.  Record:  7, field 1\n"
        "  Record: \"abc,1\n" +
            std::string(kAdvice)},
-      {"no quotes, /SKIP", {N, C, N}, "1,\"abc,1", kSkip, -1, false,
+      {"no quotes, /SKIP", {N, C, N}, "1,\"abc,1", kSkip, kDropped,
        "Error: No quotes.  Record:  7, field 2\n"},
-      {"no quotes, /MISSING", {C, N, C}, "\"abc,1", kMissing, -1, true,
+      {"no quotes, /MISSING", {C, N, C}, "\"abc,1", kMissing, kKept,
        "Error: No quotes.  Record:  7, field 1\n"
        "  Record: \"abc,1\n"},
-      {"a quote that never closes", {C, N}, "\"a\"b\"c\"d,1", kAbort, 1, false,
+      {"a quote that never closes", {C, N}, "\"a\"b\"c\"d,1", kAbort, kStop,
        "Error: No quotes.  Record:  7, field 1\n"
        "  Record: \"a\"b\"c\"d,1\n" +
            std::string(kAdvice)},
@@ -169,12 +178,7 @@ TEST(SplitRecordTest, Errors) {
     t.setFields(c.fields);
     setFlags(t.run, c.flags);
     t.run.counters.recordsRead = 7;
-    bool kept = !c.kept;
-    EXPECT_EQ(endStatus([&] { kept = splitDelimitedRecord(t.run, c.record); }), c.status)
-        << c.what;
-    if (c.status == -1) {
-      EXPECT_EQ(kept, c.kept) << c.what;
-    }
+    EXPECT_EQ(DelimitedSplitter().split(t.run, c.record), c.split) << c.what;
     EXPECT_EQ(t.out, c.console) << c.what;
   }
 }
@@ -185,7 +189,7 @@ TEST(SplitRecordTest, ErrorsAreWrittenFromRow15) {
   setFlags(t.run, kSkip);
   t.run.counters.recordsRead = 12;
   t.console.write("Reading input file...");
-  EXPECT_FALSE(splitDelimitedRecord(t.run, "5"));
+  EXPECT_EQ(DelimitedSplitter().split(t.run, "5"), kDropped);
   EXPECT_EQ(t.out,
             "Reading input file...\n"
             "Error: Missing delimiter.  Record:  12, field 2\n"
@@ -196,20 +200,22 @@ TEST(SplitRecordTest, FailedFieldsNeverShowThePreviousRecord) {
   DataRun t;
   t.setFields({C, N, C});
   setFlags(t.run, kMissing);
-  ASSERT_TRUE(splitDelimitedRecord(t.run, "\"first\",1,\"x\""));
+  // One splitter for all, as a reading loop has.
+  DelimitedSplitter splitter;
+  ASSERT_EQ(splitter.split(t.run, "\"first\",1,\"x\""), kKept);
   ASSERT_EQ(t.run.fieldTable.values, (Values{"first", "   1.00", "x"}));
   // A short record, and one whose quoted value never closes.
-  ASSERT_TRUE(splitDelimitedRecord(t.run, "\"second\""));
+  ASSERT_EQ(splitter.split(t.run, "\"second\""), kKept);
   EXPECT_EQ(t.run.fieldTable.values, (Values{"second", "   0.00", ""}));
-  ASSERT_TRUE(splitDelimitedRecord(t.run, "\"third"));
+  ASSERT_EQ(splitter.split(t.run, "\"third"), kKept);
   EXPECT_EQ(t.run.fieldTable.values, (Values{"", "   0.00", ""}));
   // The unclosed quote consumes nothing: the next fields read on from it.
-  ASSERT_TRUE(splitDelimitedRecord(t.run, "\"third,12,y"));
+  ASSERT_EQ(splitter.split(t.run, "\"third,12,y"), kKept);
   EXPECT_EQ(t.run.fieldTable.values, (Values{"", "   0.00", "12"}));
 
   setFlags(t.run, kSkip);
-  ASSERT_TRUE(splitDelimitedRecord(t.run, "\"fourth\",4,\"y\""));
-  EXPECT_FALSE(splitDelimitedRecord(t.run, "\"fifth\""));
+  ASSERT_EQ(splitter.split(t.run, "\"fourth\",4,\"y\""), kKept);
+  EXPECT_EQ(splitter.split(t.run, "\"fifth\""), kDropped);
   EXPECT_EQ(t.run.fieldTable.values, (Values{"fifth", "", ""}));
 }
 
@@ -226,7 +232,8 @@ TEST(SplitRecordTest, LongLinesWithUnbalancedQuotes) {
   t.setFields(fields);
   setFlags(t.run, kMissing);
   t.run.counters.recordsRead = 1;
-  ASSERT_TRUE(splitDelimitedRecord(t.run, record));
+  DelimitedSplitter splitter;
+  ASSERT_EQ(splitter.split(t.run, record), kKept);
   // The quote stays in front of field 2, which takes '"abc'; field 3 opens
   // at a quote that never closes either, and field 4 takes its text.
   EXPECT_EQ(t.out, "Error: No quotes.  Record:  1, field 1\n  Record: " + record +
@@ -241,7 +248,7 @@ TEST(SplitRecordTest, LongLinesWithUnbalancedQuotes) {
   for (int i = 0; i < 5000; ++i) many += i % 2 == 0 ? "\"a\"," : "2,";
   many += std::string(1u << 20, 'z');
   t.out.clear();
-  ASSERT_TRUE(splitDelimitedRecord(t.run, many));
+  ASSERT_EQ(splitter.split(t.run, many), kKept);
   EXPECT_EQ(t.out, "");
   EXPECT_EQ(t.run.fieldTable.values[4998], "a");
   EXPECT_EQ(t.run.fieldTable.values[4999], "   2.00");
@@ -256,7 +263,7 @@ TEST(AsciiReaderTest, EveryLineIsARecordAndDroppedRecordsAreNotStaged) {
   platform::TextReader input;
   std::string error;
   ASSERT_TRUE(input.open("DATA.TXT", &error)) << error;
-  asciiReader(t.run, input);
+  ASSERT_EQ(endStatus(t.run, asciiReader(t.run, input)), -1);
   EXPECT_EQ(t.run.counters.recordsRead, 5);
   EXPECT_EQ(t.run.counters.linesStaged, 3);
   EXPECT_EQ(t.staged(),
@@ -279,7 +286,7 @@ TEST(AsciiReaderTest, AbortLeavesAFileOfTheOutputNameAlone) {
   platform::TextReader input;
   std::string error;
   ASSERT_TRUE(input.open("DATA.TXT", &error)) << error;
-  EXPECT_EQ(endStatus([&] { asciiReader(t.run, input); }), 1);
+  EXPECT_EQ(endStatus(t.run, asciiReader(t.run, input)), 1);
   EXPECT_EQ(t.run.counters.recordsRead, 2);
   EXPECT_EQ(t.run.counters.linesStaged, 1);
   std::ifstream kept("OUT.PRN");
@@ -288,17 +295,32 @@ TEST(AsciiReaderTest, AbortLeavesAFileOfTheOutputNameAlone) {
   EXPECT_EQ(text, "older output");
 }
 
+TEST(AsciiReaderTest, AStagingFileThatCannotBeWrittenStopsAtOnce) {
+  DataRun t;
+  t.setFields({N, N});
+  asciitest::writeFile("DATA.TXT", "1,2\n3,4\n");
+  platform::TextReader input;
+  std::string error;
+  ASSERT_TRUE(input.open("DATA.TXT", &error)) << error;
+  std::string ignored;
+  t.run.staging.writer.close(&ignored);
+  EXPECT_EQ(endStatus(t.run, asciiReader(t.run, input)), 1);
+  EXPECT_EQ(t.out.rfind("Cannot write {TEMP}.TXT: ", 0), 0u) << t.out;
+  EXPECT_EQ(t.run.counters.recordsRead, 1);
+  EXPECT_EQ(t.run.counters.linesStaged, 0);
+}
+
 TEST(AsciiReaderTest, ARealExport) {
   // A comma-separated export made by another program: unquoted text, one
   // quoted value, "NA" for missing numbers, LF line ends, a header line.
   const std::string dir = std::string(FOLIOSET_TESTDATA) + "/ascii/";
   DataRun t;
   t.run.settings.defName = dir + "worldbank.def";
-  ASSERT_EQ(endStatus([&] { readDefFile(t.run); }), -1) << t.out;
+  ASSERT_EQ(endStatus(t.run, readDefFile(t.run)), -1) << t.out;
   platform::TextReader input;
   std::string error;
   ASSERT_TRUE(input.open(dir + "worldbank_df.csv", &error)) << error;
-  asciiReader(t.run, input);
+  ASSERT_EQ(endStatus(t.run, asciiReader(t.run, input)), -1);
   EXPECT_EQ(t.out, "");
   EXPECT_EQ(t.run.counters.recordsRead, 178);
   const std::vector<std::string> staged = t.staged();

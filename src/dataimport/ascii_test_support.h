@@ -54,7 +54,7 @@ struct DataRun {
     run.settings.gapWidth = 2;
     run.settings.gapString = "  ";
     run.geometry.columnWidth = 200;
-    createStagingFile(run);
+    EXPECT_EQ(endStatus(run, createStagingFile(run)), -1) << out;
   }
 
   void setFields(const std::vector<FieldDef>& fields) {
@@ -64,7 +64,7 @@ struct DataRun {
 
   // The staged records without the blanks that pad them to 200.
   std::vector<std::string> staged() {
-    closeStagingFile(run);
+    EXPECT_EQ(endStatus(run, closeStagingFile(run)), -1) << out;
     EXPECT_EQ(fs::file_size(kStagingFileName) % kRecordLength, 0u);
     return testsupport::stagedLines();
   }

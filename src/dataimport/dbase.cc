@@ -101,7 +101,7 @@ Outcome readDbaseHeader(Run& run) {
     return Outcome::refuse(refusal);
   }
 
-  buildNameLine(run);
+  if (Outcome built = buildNameLine(run); built.stopped()) return built;
   if (!run.settings.useDef) return writeDefFile(run);
   return Outcome::goOn();
 }
@@ -144,7 +144,8 @@ Outcome readDbaseRecords(Run& run) {
       if (table.values[i].empty()) table.values[i] = "0";
       formatNumericField(run, i + 1);
     }
-    stageFormattedRecord(run);
+    if (Outcome staged = stageFormattedRecord(run); staged.stopped())
+      return staged;
   }
   return Outcome::goOn();
 }

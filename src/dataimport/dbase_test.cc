@@ -41,7 +41,7 @@ void useTable(Run& run, const std::string& typed) {
 
 // The staged records, each with its trailing blanks removed.
 std::vector<std::string> stagedLines(Run& run) {
-  closeStagingFile(run);
+  EXPECT_EQ(endStatus(run, closeStagingFile(run)), -1);
   std::string bytes = fileBytes(kStagingFileName);
   std::vector<std::string> lines;
   for (size_t at = 0; at + kRecordLength <= bytes.size(); at += kRecordLength) {
@@ -144,7 +144,7 @@ TEST(DbfHeadTest, DescriptorsEndAtTheTerminatorOrTheHeaderLength) {
   padded.afterTerminator = std::string(263, 'Q');
   padded.record({"Smith", "1.5", "19930401"});
   writeFile("T.DBF", padded.bytes());
-  createStagingFile(t.run);
+  ASSERT_EQ(endStatus(t.run, createStagingFile(t.run)), -1);
   ASSERT_EQ(endStatus(t.run, readDbaseHeader(t.run)), -1);
   EXPECT_EQ(t.run.fieldTable.fieldCount(), 3);
   ASSERT_EQ(endStatus(t.run, readDbaseRecords(t.run)), -1);
@@ -159,7 +159,7 @@ TEST(DbfHeadTest, DescriptorsEndAtTheTerminatorOrTheHeaderLength) {
   TestRun u;
   useTable(u.run, "T.DBF");
   u.run.settings.useDef = true;
-  createStagingFile(u.run);
+  ASSERT_EQ(endStatus(u.run, createStagingFile(u.run)), -1);
   ASSERT_EQ(endStatus(u.run, readDbaseHeader(u.run)), -1);
   EXPECT_EQ(u.run.fieldTable.fieldCount(), 3);
   ASSERT_EQ(endStatus(u.run, readDbaseRecords(u.run)), -1);
@@ -177,7 +177,7 @@ TEST(DbfHeadTest, ManyFieldsHaveNoLimit) {
   writeFile("WIDE.DBF", b.bytes());
   TestRun t;
   useTable(t.run, "WIDE.DBF");
-  createStagingFile(t.run);
+  ASSERT_EQ(endStatus(t.run, createStagingFile(t.run)), -1);
   ASSERT_EQ(endStatus(t.run, readDbaseHeader(t.run)), -1);
   ASSERT_EQ(t.run.fieldTable.fieldCount(), 300);
   EXPECT_EQ(t.run.fieldTable.totalOutputWidth, 300 * 3 + 299 * 2);
@@ -479,7 +479,7 @@ TEST(DbfReadTest, FieldOfLengthZeroIsNeitherReadNorShown) {
             "C   0 0   0 " + padRight("NOTHING", 29) + "    7    6\r\n" +
             "N   5 1   5 " + padRight("AMT", 29) + "    7   11\r\n");
   EXPECT_EQ(t.run.fieldTable.totalOutputWidth, 11);
-  createStagingFile(t.run);
+  ASSERT_EQ(endStatus(t.run, createStagingFile(t.run)), -1);
   ASSERT_EQ(endStatus(t.run, readDbaseRecords(t.run)), -1);
   EXPECT_EQ(stagedLines(t.run), std::vector<std::string>{"ab      2.5"});
 }
@@ -516,7 +516,7 @@ TEST(DbfReadTest, RecordsAreTrimmedFormattedAndDeletedOnesSkipped) {
   TestRun t;
   useTable(t.run, "T.DBF");
   t.run.settings.useDef = true;
-  createStagingFile(t.run);
+  ASSERT_EQ(endStatus(t.run, createStagingFile(t.run)), -1);
   ASSERT_EQ(endStatus(t.run, readDbaseHeader(t.run)), -1);
   ASSERT_EQ(endStatus(t.run, readDbaseRecords(t.run)), -1);
 
@@ -580,7 +580,7 @@ TEST(DbfReadTest, ReadsOnlyTheRecordsThatAreWhollyInTheFile) {
     TestRun t;
     useTable(t.run, "T.DBF");
     t.run.settings.useDef = true;
-    createStagingFile(t.run);
+    ASSERT_EQ(endStatus(t.run, createStagingFile(t.run)), -1);
     ASSERT_EQ(endStatus(t.run, readDbaseHeader(t.run)), -1);
     ASSERT_EQ(endStatus(t.run, readDbaseRecords(t.run)), -1);
     EXPECT_EQ(t.run.counters.recordsRead, c.lines);
@@ -597,12 +597,31 @@ TEST(DbfReadTest, EscStopsTheReadingAfterTheRecordsStagedSoFar) {
   TestRun t("q\x1b");  // another key is taken and ignored
   useTable(t.run, "T.DBF");
   t.run.settings.useDef = true;
-  createStagingFile(t.run);
+  ASSERT_EQ(endStatus(t.run, createStagingFile(t.run)), -1);
   ASSERT_EQ(endStatus(t.run, readDbaseHeader(t.run)), -1);
   EXPECT_EQ(endStatus(t.run, readDbaseRecords(t.run)), kExitEscape);
   EXPECT_EQ(t.out, "Escape pressed.  Aborting...\n");
   EXPECT_EQ(t.run.counters.recordsRead, 2);
   EXPECT_EQ(stagedLines(t.run).size(), 1u);
+}
+
+TEST(DbfReadTest, AStagingFileThatCannotBeWrittenStopsAtOnce) {
+  TempWorkDir dir;
+  DbfBuilder b = customerTable();
+  b.record({"one", "1", "19930101"}).record({"two", "2", "19930102"});
+  writeFile("T.DBF", b.bytes());
+  TestRun t;
+  useTable(t.run, "T.DBF");
+  t.run.settings.useDef = true;
+  ASSERT_EQ(endStatus(t.run, createStagingFile(t.run)), -1);
+  ASSERT_EQ(endStatus(t.run, readDbaseHeader(t.run)), -1);
+  std::string ignored;
+  t.run.staging.writer.close(&ignored);
+  EXPECT_EQ(endStatus(t.run, readDbaseRecords(t.run)), kExitRefused);
+  EXPECT_EQ(firstLine(t.out).rfind("Cannot write {TEMP}.TXT: ", 0), 0u)
+      << t.out;
+  EXPECT_EQ(t.run.counters.recordsRead, 1);
+  EXPECT_FALSE(fs::exists(kStagingFileName));
 }
 
 TEST(DbfReadTest, LinesWiderThanTheColumnAreCounted) {
@@ -614,7 +633,7 @@ TEST(DbfReadTest, LinesWiderThanTheColumnAreCounted) {
   useTable(t.run, "T.DBF");
   t.run.settings.useDef = true;
   t.run.geometry.columnWidth = 39;
-  createStagingFile(t.run);
+  ASSERT_EQ(endStatus(t.run, createStagingFile(t.run)), -1);
   ASSERT_EQ(endStatus(t.run, readDbaseHeader(t.run)), -1);
   ASSERT_EQ(endStatus(t.run, readDbaseRecords(t.run)), -1);
   EXPECT_EQ(t.run.counters.linesTruncated, 1);
@@ -697,7 +716,7 @@ TEST_P(RealTableTest, FieldsAndValuesAgreeWithAnotherReader) {
 
   // The staged lines, cut at the field positions, give the reader's values
   // back: texts as they are, numbers to the places their picture shows.
-  createStagingFile(t.run);
+  ASSERT_EQ(endStatus(t.run, createStagingFile(t.run)), -1);
   ASSERT_EQ(endStatus(t.run, readDbaseRecords(t.run)), -1);
   std::vector<std::string> lines = stagedLines(t.run);
   ASSERT_EQ(lines.size(), want.records.size());
@@ -772,7 +791,7 @@ TEST(DbfDamageTest, MutatedTablesAreRefusedOrReadSafely) {
     TestRun t;
     useTable(t.run, "T.DBF");
     t.run.settings.useDef = round % 2 != 0;
-    createStagingFile(t.run);
+    ASSERT_EQ(endStatus(t.run, createStagingFile(t.run)), -1);
     int status = endStatus(t.run, readDbaseHeader(t.run));
     if (status == -1) status = endStatus(t.run, readDbaseRecords(t.run));
     if (status == -1) {

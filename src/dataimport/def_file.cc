@@ -134,7 +134,7 @@ void appendBlanksCapped(std::string& out, int64_t count) {
 
 }  // namespace
 
-void readDefFile(Run& run) {
+Outcome readDefFile(Run& run) {
   FieldTable& table = run.fieldTable;
   table = FieldTable();
   table.ignoreValue = "\"_";
@@ -143,8 +143,8 @@ void readDefFile(Run& run) {
   platform::TextReader input;
   std::string error;
   if (!input.open(name, &error))
-    stopWithMessage(run, "Could not open the field definition file " + name +
-                             ": " + error);
+    return Outcome::stop("Could not open the field definition file " + name +
+                         ": " + error);
 
   DefReader reader{run};
   TokenList words(4);
@@ -177,20 +177,20 @@ void readDefFile(Run& run) {
   const std::string readError = input.error();
   input.close();
   if (!readError.empty())
-    stopWithMessage(run, "Could not read the field definition file " + name +
-                             ": " + readError);
+    return Outcome::stop("Could not read the field definition file " + name +
+                         ": " + readError);
 
   if (reader.errors > 0) {
     for (const char* text : kExplanation) run.console.writeLine(text);
-    endRun(kExitRefused);
+    return Outcome::end(kExitRefused);
   }
-  buildNameLine(run);
+  return buildNameLine(run);
 }
 
 // Entries of width 0 (X and Z lines, fields read but not shown) take neither
 // room nor gap, exactly as on the formatted line, so that the names, the
 // positions of field references and totalOutputWidth all match the data.
-void buildNameLine(Run& run) {
+Outcome buildNameLine(Run& run) {
   FieldTable& table = run.fieldTable;
   table.values.resize(table.fields.size());
   std::string& nameLine = table.nameLine;
@@ -229,7 +229,7 @@ void buildNameLine(Run& run) {
     labels.highestLine[HEADER] = 1;
   }
 
-  resolveVariableSpecs(run);
+  return resolveVariableSpecs(run);
 }
 
 void printConversionReport(Run& run) {

@@ -6,13 +6,13 @@
 
 namespace folioset {
 
-// Reads settings.defName into run.fieldTable; ends the run with the messages
-// and the explanation block when the file has errors.
-void readDefFile(Run& run);
+// Reads settings.defName into run.fieldTable. A file with errors prints
+// their messages and the explanation block, and the run ends.
+Outcome readDefFile(Run& run);
 // Lays out the name line and outputStart of every field, makes the automatic
 // column header when the user set none, and resolves field references.
 // Shared by .DEF files and dBASE III tables.
-void buildNameLine(Run& run);
+Outcome buildNameLine(Run& run);
 // "Converting /FROM ASCII using ..." and the field count line.
 void printConversionReport(Run& run);
 

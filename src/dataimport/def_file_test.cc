@@ -44,7 +44,7 @@ struct DefRun : DataRun {
     run.settings.defName = "TEST.DEF";
   }
   int read() {
-    return endStatus([this] { readDefFile(run); });
+    return endStatus(run, readDefFile(run));
   }
 };
 
@@ -54,7 +54,7 @@ TEST(ReadDefTest, TheCustomerListExample) {
                                    "C 20 0 20 Customer name",
                                    "N 8 2 10 Balance", "D 8 . 8"}));
   t.run.settings.defName = "CUST.DEF";  // found whatever its case on disk
-  ASSERT_EQ(endStatus([&] { readDefFile(t.run); }), -1) << t.out;
+  ASSERT_EQ(endStatus(t.run, readDefFile(t.run)), -1) << t.out;
   EXPECT_EQ(t.out, "");
 
   const FieldTable& table = t.run.fieldTable;
@@ -275,7 +275,7 @@ TEST(NameLineTest, TableFieldsOfOtherTypesTakeOnlyTheirGap) {
   memoLike.typeLetter = 'F';
   t.setFields({asciitest::field('C', 2, 2, 0, "AB"), memoLike,
                asciitest::field('N', 3, 3, 0, "CD")});
-  buildNameLine(t.run);
+  ASSERT_EQ(endStatus(t.run, buildNameLine(t.run)), -1);
   EXPECT_EQ(t.run.fieldTable.nameLine, "AB     CD");
   EXPECT_EQ(t.run.fieldTable.fields[2].outputStart, 7);
   EXPECT_EQ(t.run.fieldTable.totalOutputWidth, 9);

@@ -65,7 +65,7 @@ void formatNumericField(Run& run, int i) {
   formatTextWithPicture(picture, value, value);
 }
 
-void stageFormattedRecord(Run& run) {
+Outcome stageFormattedRecord(Run& run) {
   if (run.stageBuffer.size() != static_cast<size_t>(kRecordLength))
     run.stageBuffer.assign(kRecordLength, ' ');
   LineBuilder line(&run.stageBuffer[0]);
@@ -106,7 +106,7 @@ void stageFormattedRecord(Run& run) {
 
   if (line.length() > run.geometry.columnWidth) ++run.counters.linesTruncated;
   line.pad();
-  stageLine(run, 'N');
+  return stageLine(run);
 }
 
 }  // namespace folioset

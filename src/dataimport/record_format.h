@@ -10,7 +10,7 @@ namespace folioset {
 void formatNumericField(Run& run, int i);
 // Lays out the shown fields with the gap, counts a line wider than the
 // column, and stages it.
-void stageFormattedRecord(Run& run);
+Outcome stageFormattedRecord(Run& run);
 
 }  // namespace folioset
 

@@ -12,6 +12,7 @@ namespace folioset {
 namespace {
 
 using asciitest::DataRun;
+using asciitest::endStatus;
 using asciitest::field;
 
 TEST(FormatFieldTest, ValueTextThroughTheFieldPicture) {
@@ -139,7 +140,7 @@ TEST(FormatRecordTest, LaysOutTheShownFieldsWithTheGap) {
     DataRun t;
     t.setFields(c.fields);
     t.run.fieldTable.values = c.values;
-    stageFormattedRecord(t.run);
+    ASSERT_EQ(endStatus(t.run, stageFormattedRecord(t.run)), -1) << c.what;
     std::string expected = c.line;
     // A '|' marks where trailing blanks end, which the staged record
     // cannot tell from its own padding.
@@ -159,10 +160,10 @@ TEST(FormatRecordTest, TruncationIsCountedAgainstTheColumnWidth) {
   t.setFields({field('C', 5, 5), field('C', 5, 5)});  // 12 characters
   t.run.fieldTable.values = {"a", "b"};
   t.run.geometry.columnWidth = 12;
-  stageFormattedRecord(t.run);
+  ASSERT_EQ(endStatus(t.run, stageFormattedRecord(t.run)), -1);
   EXPECT_EQ(t.run.counters.linesTruncated, 0);
   t.run.geometry.columnWidth = 11;
-  stageFormattedRecord(t.run);
+  ASSERT_EQ(endStatus(t.run, stageFormattedRecord(t.run)), -1);
   EXPECT_EQ(t.run.counters.linesTruncated, 1);
   EXPECT_EQ(t.staged(), (std::vector<std::string>{"a      b", "a      b"}));
 }
@@ -172,7 +173,7 @@ TEST(FormatRecordTest, LongLineIsStagedAsItsFirst200Characters) {
   t.setFields({field('C', 150, 150), field('C', 100, 100)});
   t.run.fieldTable.values = {std::string(150, 'a'), std::string(100, 'b')};
   t.run.geometry.columnWidth = 38;
-  stageFormattedRecord(t.run);
+  ASSERT_EQ(endStatus(t.run, stageFormattedRecord(t.run)), -1);
   EXPECT_EQ(t.run.counters.linesTruncated, 1);
   const std::vector<std::string> staged = t.staged();
   ASSERT_EQ(staged.size(), 1u);

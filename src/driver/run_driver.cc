@@ -88,35 +88,38 @@ void printStatistics(Run& run) {
   con.endLine();
 }
 
-void readingPhase(Run& run, platform::TextReader& input) {
+// Reads the whole input and stages it, the way the settings ask.
+Outcome readingPhase(Run& run, platform::TextReader& input) {
   const Settings& s = run.settings;
   platform::Console& con = run.console;
+  Outcome read = Outcome::goOn();
   if (s.longLines == LongLines::kTruncate) {
     con.writeLine("  /-WRAP in effect; long lines are truncated");
     con.writeLine("Reading input file...");
     if (s.inputKind == InputKind::kDelimited) {
-      asciiReader(run, input);
+      read = asciiReader(run, input);
       run.counters.longestLine = run.fieldTable.totalOutputWidth;
     } else if (s.inputKind == InputKind::kDbase) {
-      endIfStopped(run, readDbaseRecords(run));
+      read = readDbaseRecords(run);
       run.counters.longestLine = run.fieldTable.totalOutputWidth;
     } else {
-      truncationReader(run, input);
+      read = truncationReader(run, input);
     }
   } else if (s.longLines == LongLines::kWrap) {
     con.write("  /WRAP in effect; long lines are wrapped with /INDENT=");
     con.write(numberItem(static_cast<int64_t>(run.geometry.indentString.size())));
     con.endLine();
     con.writeLine("Reading input file...");
-    wrapReader(run, input);
+    read = wrapReader(run, input);
   } else {
     con.writeLine("  /REFLOW in effect; paragraphs are rearranged completely");
     con.writeLine("Reading input file...");
-    reflowReader(run, input);
+    read = reflowReader(run, input);
   }
-  if (!input.error().empty()) {
-    stopWithMessage(run, "Error reading " + s.inputName + ": " + input.error());
-  }
+  if (read.stopped()) return read;
+  if (!input.error().empty())
+    return Outcome::stop("Error reading " + s.inputName + ": " + input.error());
+  return Outcome::goOn();
 }
 
 }  // namespace
@@ -144,9 +147,9 @@ Outcome settleSettings(Run& run) {
   if (Outcome removed = removeReplacedOutput(run, replaced); removed.stopped())
     return removed;
   if (Outcome checked = checkSettings(run); checked.stopped()) return checked;
-  parseColumnSpecs(run);
+  if (Outcome ranges = parseColumnSpecs(run); ranges.stopped()) return ranges;
   if (s.inputKind == InputKind::kDelimited) {
-    readDefFile(run);
+    if (Outcome fields = readDefFile(run); fields.stopped()) return fields;
     printConversionReport(run);
   } else if (s.inputKind == InputKind::kDbase) {
     if (Outcome header = readDbaseHeader(run); header.stopped()) return header;
@@ -171,7 +174,7 @@ void deriveGeometry(Run& run) {
   g.indentString.assign(static_cast<size_t>(s.indent), ' ');
 }
 
-void runPhases(Run& run) {
+Outcome runPhases(Run& run) {
   Settings& s = run.settings;
   deriveGeometry(run);
   prepareLabels(run);
@@ -184,29 +187,30 @@ void runPhases(Run& run) {
   platform::TextReader input;
   if (s.inputKind != InputKind::kDbase) {
     std::string error;
-    if (!input.open(s.inputPath(), &error)) {
-      stopWithMessage(run, "Could not open " + s.inputName + ": " + error);
-    }
+    if (!input.open(s.inputPath(), &error))
+      return Outcome::stop("Could not open " + s.inputName + ": " + error);
   }
-  createStagingFile(run);
+  if (Outcome created = createStagingFile(run); created.stopped())
+    return created;
   run.counters.recordsRead = 0;
   run.counters.linesStaged = 0;
   run.counters.longestLine = 0;
 
-  readingPhase(run, input);
+  if (Outcome read = readingPhase(run, input); read.stopped()) return read;
 
-  stageLine(run, 'A');
+  if (Outcome ended = stageEndOfInput(run); ended.stopped()) return ended;
   if (s.tally && run.columnSpecs.empty(SUM)) {
     setStageBuffer(run, "    Grand:" + numberText(run.summary.grandCount));
-    stageLine(run, 'Y');
+    if (Outcome put = stageFinishedLine(run); put.stopped()) return put;
   }
   input.close();
-  closeStagingFile(run);
+  if (Outcome closed = closeStagingFile(run); closed.stopped()) return closed;
 
   printStatistics(run);
   TextPageSink output(s.outputPath());
   composePages(run, output);
   reportLabelOverflows(run);
+  return Outcome::goOn();
 }
 
 int runFolioset(Run& run) {
@@ -217,7 +221,8 @@ int runFolioset(Run& run) {
       return concludeRun(run, parsed);
     if (Outcome settled = settleSettings(run); settled.stopped())
       return concludeRun(run, settled);
-    runPhases(run);
+    if (Outcome phases = runPhases(run); phases.stopped())
+      return concludeRun(run, phases);
   } catch (const RunEnd& end) {
     run.console.endProgress();
     return end.status;

@@ -20,9 +20,9 @@ int runFolioset(Run& run);
 // settings report.
 Outcome settleSettings(Run& run);
 // Everything after option processing, on Settings already filled: geometry,
-// labels, reading, statistics, composing and the closing report. Throws
-// RunEnd when the run stops early.
-void runPhases(Run& run);
+// labels, reading, statistics, composing and the closing report. The
+// geometry check and composing still throw RunEnd when they stop the run.
+Outcome runPhases(Run& run);
 // The derived geometry from the Settings (no labels yet).
 void deriveGeometry(Run& run);
 

@@ -55,8 +55,10 @@ class RunPhases : public ::testing::Test {
     run.labels.highestLine[TITLE] = 1;
     int status = kExitOk;
     try {
-      runPhases(run);
-      if (run.escapeSeen) status = kExitEscape;
+      if (Outcome phases = runPhases(run); phases.stopped())
+        status = concludeRun(run, phases);
+      else if (run.escapeSeen)
+        status = kExitEscape;
     } catch (const RunEnd& end) {
       status = end.status;
     }
@@ -174,6 +176,32 @@ TEST_F(RunPhases, AGeometryWithoutRoomStopsBeforeAnyFileIsWritten) {
 
   EXPECT_FALSE(exists("{TEMP}.TXT"));
   EXPECT_FALSE(exists("out.prn"));
+}
+
+TEST_F(RunPhases, ReadingThatEndsTheRunWritesNoOutput) {
+  const struct {
+    const char* name;
+    bool inputThere;
+    const char* keys;
+    int status;
+    const char* lastLine;  // its beginning
+    bool stagingLeft;
+  } cases[] = {
+      {"no input", false, "", kExitRefused, "Could not open IN.TXT: ", false},
+      {"Esc while reading", true, "\x1b", kExitEscape,
+       "Escape pressed.  Aborting...", true},
+  };
+  for (const auto& c : cases) {
+    if (c.inputThere) writeFile("in.txt", "line\r\n");
+    EXPECT_EQ(runWith(textSettings(), c.keys), c.status) << c.name;
+    const size_t last = console_.rfind('\n', console_.size() - 2) + 1;
+    EXPECT_EQ(console_.substr(last, std::string(c.lastLine).size()), c.lastLine)
+        << c.name << "\n" << console_;
+    EXPECT_EQ(exists("{TEMP}.TXT"), c.stagingLeft) << c.name;
+    EXPECT_FALSE(exists("out.prn")) << c.name;
+    unlink("in.txt");
+    unlink("{TEMP}.TXT");
+  }
 }
 
 TEST_F(RunPhases, EscWhileComposingKeepsWhatWasWrittenAndEndsWithStatus2) {

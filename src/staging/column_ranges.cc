@@ -11,8 +11,8 @@ namespace {
 
 constexpr int kLargestNumber = 32767;
 
-[[noreturn]] void rangeListError(Run& run, char ch, size_t position,
-                                 const std::string& list) {
+Outcome rangeListError(Run& run, char ch, size_t position,
+                       const std::string& list) {
   platform::Console& console = run.console;
   // Three digits, "%" and all the digits when wider. Not formatWithPicture("###"):
   // from eight digits on it turns to an exponent, and a control file can
@@ -35,10 +35,10 @@ constexpr int kLargestNumber = 32767;
       "the variable number (for /FROM ASCII or /FROM DBASE).  E.g. "
       "\"C1-C5,V6\"");
   console.writeLine("Up to 10 of each specification can be provided.");
-  endRun(kExitRefused);
+  return Outcome::end(kExitRefused);
 }
 
-void parseOne(Run& run, int kind, const std::string& text) {
+Outcome parseOne(Run& run, int kind, const std::string& text) {
   auto& list = run.columnSpecs.lists[kind];
   const std::string s = text + ",";
   int e = 0;  // index of the entry being filled (entry e + 1)
@@ -53,41 +53,44 @@ void parseOne(Run& run, int kind, const std::string& text) {
     const char ch = s[i];
     const size_t position = i + 1;
     if (ch == 'C' || ch == 'V') {
-      if (pending != 0) rangeListError(run, ch, position, s);
+      if (pending != 0) return rangeListError(run, ch, position, s);
       if (ch == 'V' && run.settings.inputKind == InputKind::kText) {
         run.console.writeLine(
             "Cannot use Variable specification if not /FROM ASCII or /FROM "
             "DBASE");
-        rangeListError(run, ch, position, s);
+        return rangeListError(run, ch, position, s);
       }
-      if (e >= kSpecEntries) rangeListError(run, ch, position, s);
+      if (e >= kSpecEntries) return rangeListError(run, ch, position, s);
       pending = ch;
       state = 1;
     } else if (ch >= '0' && ch <= '9') {
-      if (state == 0 || e >= kSpecEntries) rangeListError(run, ch, position, s);
+      if (state == 0 || e >= kSpecEntries)
+        return rangeListError(run, ch, position, s);
       int& field = state == 1 ? list[e].begin : list[e].second;
       // Digits build the magnitude; a field reference is stored negated.
       int magnitude = std::abs(field) * 10 + (ch - '0');
-      if (magnitude > kLargestNumber) rangeListError(run, ch, position, s);
+      if (magnitude > kLargestNumber)
+        return rangeListError(run, ch, position, s);
       field = pending == 'V' ? -magnitude : magnitude;
     } else if (ch == '-') {
-      if (state != 1 || beginOf(e) == 0) rangeListError(run, ch, position, s);
+      if (state != 1 || beginOf(e) == 0)
+        return rangeListError(run, ch, position, s);
       state = 2;
     } else if (ch == ',') {
-      if (beginOf(e) == 0) rangeListError(run, ch, position, s);
+      if (beginOf(e) == 0) return rangeListError(run, ch, position, s);
       ColumnSpec& entry = list[e];
       if (entry.second == 0) {
         entry.second = entry.begin;
       } else if (std::abs(entry.second) < std::abs(entry.begin)) {
         run.console.writeLine("End range must be greater than begin range");
-        rangeListError(run, ch, position, s);
+        return rangeListError(run, ch, position, s);
       }
       if (pending == 'V' && entry.second != entry.begin) {
         // A field range stands for one entry per field.
         const int first = std::abs(entry.begin);
         const int last = std::abs(entry.second);
         if (e + (last - first) >= kSpecEntries) {
-          rangeListError(run, ch, position, s);
+          return rangeListError(run, ch, position, s);
         }
         entry.second = entry.begin;
         for (int field = first + 1; field <= last; ++field) {
@@ -100,24 +103,28 @@ void parseOne(Run& run, int kind, const std::string& text) {
       ++e;
       pending = 0;
     } else {
-      rangeListError(run, ch, position, s);
+      return rangeListError(run, ch, position, s);
     }
   }
+  return Outcome::goOn();
 }
 
 }  // namespace
 
-void parseColumnSpecs(Run& run) {
+Outcome parseColumnSpecs(Run& run) {
   for (auto& list : run.columnSpecs.lists) list = {};
   const Settings& settings = run.settings;
   const std::string* texts[] = {nullptr, &settings.breakText,
                                 &settings.sumText, &settings.printText};
   for (int kind : {BREAK, SUM, PRINT}) {
-    if (!texts[kind]->empty()) parseOne(run, kind, *texts[kind]);
+    if (texts[kind]->empty()) continue;
+    if (Outcome parsed = parseOne(run, kind, *texts[kind]); parsed.stopped())
+      return parsed;
   }
+  return Outcome::goOn();
 }
 
-void resolveVariableSpecs(Run& run) {
+Outcome resolveVariableSpecs(Run& run) {
   const FieldTable& table = run.fieldTable;
   for (int kind : {BREAK, SUM, PRINT}) {
     auto& list = run.columnSpecs.lists[kind];
@@ -129,7 +136,7 @@ void resolveVariableSpecs(Run& run) {
         run.console.writeLine("Variable " + std::to_string(n) +
                               " of /BREAK, /SUM, or /PRINT specification is "
                               "not defined");
-        endRun(kExitRefused);
+        return Outcome::end(kExitRefused);
       }
       const FieldDef& field = table.fields[n - 1];
       entry.begin = field.outputStart;
@@ -137,6 +144,7 @@ void resolveVariableSpecs(Run& run) {
       if (kind == SUM) run.columnSpecs.sumPicture[j] = field.picture;
     }
   }
+  return Outcome::goOn();
 }
 
 void clipColumnSpecs(Run& run) {

@@ -9,11 +9,13 @@
 
 namespace folioset {
 
-// Parses breakText, sumText and printText; ends the run with the error block.
-void parseColumnSpecs(Run& run);
+// Parses breakText, sumText and printText. A list in error prints the error
+// block, and the run ends.
+Outcome parseColumnSpecs(Run& run);
 // Turns field references into the columns of their fields (FieldTable
 // outputStart and outputLength) and gives SUM entries the field's picture.
-void resolveVariableSpecs(Run& run);
+// A reference past the last field is reported, and the run ends.
+Outcome resolveVariableSpecs(Run& run);
 // Fits the entries into columnWidth and turns them into (begin, length).
 void clipColumnSpecs(Run& run);
 // The /PRINT ranges of `text` (after `skip` characters), each followed by

@@ -73,7 +73,7 @@ TEST(ParseColumnSpecsTest, AcceptedTexts) {
       TestRun t;
       t.run.settings.inputKind = testsupport::inputKindOf(c.fromKind);
       setSpecText(t.run, kind, c.text);
-      int status = endStatus([&] { parseColumnSpecs(t.run); });
+      int status = endStatus(t.run, parseColumnSpecs(t.run));
       EXPECT_EQ(status, -1) << c.text << "\n" << t.out;
       EXPECT_EQ(entriesOf(t.run, kind), c.expected) << c.text;
       EXPECT_EQ(t.out, "") << c.text;
@@ -134,7 +134,7 @@ TEST(ParseColumnSpecsTest, RefusedTextsPrintTheErrorBlock) {
     TestRun t;
     t.run.settings.inputKind = testsupport::inputKindOf(c.fromKind);
     t.run.settings.sumText = c.text;
-    int status = endStatus([&] { parseColumnSpecs(t.run); });
+    int status = endStatus(t.run, parseColumnSpecs(t.run));
     EXPECT_EQ(status, kExitRefused) << c.text;
     EXPECT_EQ(t.out, std::string(c.output) + kFormatBlock) << c.text;
   }
@@ -150,7 +150,7 @@ TEST(ParseColumnSpecsTest, PositionsOfFourDigitsOverflowTheirField) {
     // "C", zeros that keep the column at 0, then a refused ";".
     std::string text = "C" + std::string(c.zeros, '0') + ";";
     t.run.settings.printText = text;
-    EXPECT_EQ(endStatus([&] { parseColumnSpecs(t.run); }), kExitRefused);
+    EXPECT_EQ(endStatus(t.run, parseColumnSpecs(t.run)), kExitRefused);
     EXPECT_EQ(t.out.substr(0, t.out.find('\n')),
               std::string("  Invalid character ; at position") + c.where +
                   " in " + text + ",")
@@ -162,7 +162,7 @@ TEST(ParseColumnSpecsTest, PositionsOfEightDigitsKeepAllTheirDigits) {
   TestRun t;
   // A control file can hold a list this long.
   t.run.settings.printText = "C" + std::string(9999998, '0') + ";";
-  EXPECT_EQ(endStatus([&] { parseColumnSpecs(t.run); }), kExitRefused);
+  EXPECT_EQ(endStatus(t.run, parseColumnSpecs(t.run)), kExitRefused);
   EXPECT_EQ(t.out.substr(0, t.out.find(" in ")),
             "  Invalid character ; at position %10000000");
 }
@@ -172,7 +172,7 @@ TEST(ParseColumnSpecsTest, KindsAreParsedInOrderAndTheFirstErrorEndsIt) {
   t.run.settings.breakText = "C1;";
   t.run.settings.sumText = "C2";
   t.run.settings.printText = "C?";
-  EXPECT_EQ(endStatus([&] { parseColumnSpecs(t.run); }), kExitRefused);
+  EXPECT_EQ(endStatus(t.run, parseColumnSpecs(t.run)), kExitRefused);
   EXPECT_EQ(t.out,
             std::string("  Invalid character ; at position   3 in C1;,\n") +
                 kFormatBlock);
@@ -182,7 +182,7 @@ TEST(ParseColumnSpecsTest, KindsAreParsedInOrderAndTheFirstErrorEndsIt) {
   all.run.settings.breakText = "C1-3";
   all.run.settings.sumText = "";
   all.run.settings.printText = "C4-9,C1";
-  parseColumnSpecs(all.run);
+  ASSERT_EQ(endStatus(all.run, parseColumnSpecs(all.run)), -1);
   EXPECT_EQ(entriesOf(all.run, BREAK), (Entries{{1, 3}}));
   EXPECT_TRUE(all.run.columnSpecs.empty(SUM));
   EXPECT_EQ(entriesOf(all.run, PRINT), (Entries{{4, 9}, {1, 1}}));
@@ -213,8 +213,8 @@ TEST(ResolveVariableSpecsTest, FieldsBecomeTheirColumnsAndSumsTakePictures) {
   t.run.settings.breakText = "V1";
   t.run.settings.sumText = "V3,V2,C40-42";
   t.run.settings.printText = "C1-4,V2-3";
-  parseColumnSpecs(t.run);
-  resolveVariableSpecs(t.run);
+  ASSERT_EQ(endStatus(t.run, parseColumnSpecs(t.run)), -1);
+  ASSERT_EQ(endStatus(t.run, resolveVariableSpecs(t.run)), -1);
   EXPECT_EQ(entriesOf(t.run, BREAK), (Entries{{1, 10}}));
   EXPECT_EQ(entriesOf(t.run, SUM), (Entries{{23, 25}, {13, 20}, {40, 42}}));
   EXPECT_EQ(entriesOf(t.run, PRINT), (Entries{{1, 4}, {13, 20}, {23, 25}}));
@@ -229,8 +229,8 @@ TEST(ResolveVariableSpecsTest, FieldBeyondTheTableIsRefused) {
   t.run.fieldTable = threeFields();
   t.run.settings.inputKind = InputKind::kDelimited;
   t.run.settings.printText = "V1,V4";
-  parseColumnSpecs(t.run);
-  EXPECT_EQ(endStatus([&] { resolveVariableSpecs(t.run); }), kExitRefused);
+  ASSERT_EQ(endStatus(t.run, parseColumnSpecs(t.run)), -1);
+  EXPECT_EQ(endStatus(t.run, resolveVariableSpecs(t.run)), kExitRefused);
   EXPECT_EQ(t.out,
             "Variable 4 of /BREAK, /SUM, or /PRINT specification is not "
             "defined\n");

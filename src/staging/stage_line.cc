@@ -42,7 +42,7 @@ void placeSum(Run& run, int entryIndex, double value) {
   run.stageBuffer.replace(start, count, text, 0, count);
 }
 
-void stageSubtotal(Run& run) {
+Outcome stageSubtotal(Run& run) {
   SummaryState& summary = run.summary;
   setStageBuffer(run, "  Ct:" + numberText(summary.groupCount));
   const auto& sums = run.columnSpecs.lists[SUM];
@@ -51,68 +51,28 @@ void stageSubtotal(Run& run) {
     summary.grandSum[j] += summary.subtotal[j];
     summary.subtotal[j] = 0;
   }
-  putStageRecord(run);
+  return putStageRecord(run);
 }
 
-void stageNormalLine(Run& run) {
-  const ColumnSpecTable& specs = run.columnSpecs;
-  SummaryState& summary = run.summary;
-  bool breaks = !specs.empty(BREAK);
-  bool sums = !specs.empty(SUM);
-  if (breaks || sums) {
-    buildBreakKey(run, summary.lineKey);
-    if (summary.lineKey != summary.previousKey) {
-      summary.previousKey.swap(summary.lineKey);
-      // Nothing staged yet means there is no group to close.
-      if (run.counters.linesStaged > 0) {
-        std::string line = run.stageBuffer;
-        if (breaks && run.settings.tally && !sums) {
-          setStageBuffer(run, "  Ct: " + numberText(summary.groupCount));
-          putStageRecord(run);
-        }
-        if (sums) stageSubtotal(run);
-        setStageBuffer(run, "");
-        putStageRecord(run);
-        run.stageBuffer = std::move(line);
-      }
-      summary.groupCount = 0;
-    }
-    summary.groupCount += 1;
+Outcome stageEmptyLine(Run& run) {
+  setStageBuffer(run, "");
+  return putStageRecord(run);
+}
+
+// The tally and subtotal lines and the empty line that close a group, staged
+// in front of the line in stageBuffer, which is kept.
+Outcome closeGroup(Run& run, bool breaks, bool sums) {
+  std::string line = run.stageBuffer;
+  if (breaks && run.settings.tally && !sums) {
+    setStageBuffer(run, "  Ct: " + numberText(run.summary.groupCount));
+    if (Outcome put = putStageRecord(run); put.stopped()) return put;
   }
   if (sums) {
-    const auto& list = specs.lists[SUM];
-    for (int j = 0; j < kSpecEntries && list[j].begin > 0; ++j) {
-      summary.subtotal[j] += textValue(textAt(run, list[j]));
-    }
+    if (Outcome put = stageSubtotal(run); put.stopped()) return put;
   }
-  summary.grandCount += 1;
-  putStageRecord(run);
-}
-
-void stageEndOfInput(Run& run) {
-  const ColumnSpecTable& specs = run.columnSpecs;
-  SummaryState& summary = run.summary;
-  bool breaks = !specs.empty(BREAK);
-  bool sums = !specs.empty(SUM);
-  if (breaks && !sums) {
-    if (run.settings.tally) {
-      setStageBuffer(run, "  Ct: " + numberText(summary.groupCount));
-    } else {
-      setStageBuffer(run, "");
-    }
-    putStageRecord(run);
-  } else if (sums) {
-    stageSubtotal(run);
-    setStageBuffer(run, "");
-    putStageRecord(run);
-    setStageBuffer(run, "  Grand:" + numberText(summary.grandCount));
-    for (int j = 0; j < kSpecEntries; ++j) {
-      if (specs.lists[SUM][j].begin > 0) placeSum(run, j, summary.grandSum[j]);
-    }
-    putStageRecord(run);
-    setStageBuffer(run, "");
-    putStageRecord(run);
-  }
+  if (Outcome put = stageEmptyLine(run); put.stopped()) return put;
+  run.stageBuffer = std::move(line);
+  return Outcome::goOn();
 }
 
 }  // namespace
@@ -125,20 +85,58 @@ std::string formatSum(std::string_view picture, double value) {
   return plainNumberText(value);
 }
 
-void stageLine(Run& run, char flag) {
-  switch (flag) {
-    case 'N':
-      stageNormalLine(run);
-      break;
-    case 'A':
-      stageEndOfInput(run);
-      break;
-    case 'Y':
-      putStageRecord(run);
-      break;
-    default:
-      break;
+Outcome stageLine(Run& run) {
+  const ColumnSpecTable& specs = run.columnSpecs;
+  SummaryState& summary = run.summary;
+  bool breaks = !specs.empty(BREAK);
+  bool sums = !specs.empty(SUM);
+  if (breaks || sums) {
+    buildBreakKey(run, summary.lineKey);
+    if (summary.lineKey != summary.previousKey) {
+      summary.previousKey.swap(summary.lineKey);
+      // Nothing staged yet means there is no group to close.
+      if (run.counters.linesStaged > 0) {
+        if (Outcome closed = closeGroup(run, breaks, sums); closed.stopped())
+          return closed;
+      }
+      summary.groupCount = 0;
+    }
+    summary.groupCount += 1;
   }
+  if (sums) {
+    const auto& list = specs.lists[SUM];
+    for (int j = 0; j < kSpecEntries && list[j].begin > 0; ++j) {
+      summary.subtotal[j] += textValue(textAt(run, list[j]));
+    }
+  }
+  summary.grandCount += 1;
+  return putStageRecord(run);
 }
+
+Outcome stageEndOfInput(Run& run) {
+  const ColumnSpecTable& specs = run.columnSpecs;
+  SummaryState& summary = run.summary;
+  bool breaks = !specs.empty(BREAK);
+  bool sums = !specs.empty(SUM);
+  if (breaks && !sums) {
+    if (run.settings.tally) {
+      setStageBuffer(run, "  Ct: " + numberText(summary.groupCount));
+    } else {
+      setStageBuffer(run, "");
+    }
+    return putStageRecord(run);
+  }
+  if (!sums) return Outcome::goOn();
+  if (Outcome put = stageSubtotal(run); put.stopped()) return put;
+  if (Outcome put = stageEmptyLine(run); put.stopped()) return put;
+  setStageBuffer(run, "  Grand:" + numberText(summary.grandCount));
+  for (int j = 0; j < kSpecEntries; ++j) {
+    if (specs.lists[SUM][j].begin > 0) placeSum(run, j, summary.grandSum[j]);
+  }
+  if (Outcome put = putStageRecord(run); put.stopped()) return put;
+  return stageEmptyLine(run);
+}
+
+Outcome stageFinishedLine(Run& run) { return putStageRecord(run); }
 
 }  // namespace folioset

@@ -10,9 +10,14 @@
 
 namespace folioset {
 
-// 'N': a normal line in stageBuffer; 'A': the input has ended; 'Y': a
-// finished summary line in stageBuffer.
-void stageLine(Run& run, char flag);
+// Stages the line in stageBuffer, closing the group before it when its
+// /BREAK key changes and adding it into the /SUM totals.
+Outcome stageLine(Run& run);
+// The input has ended: closes the last group and stages the grand totals.
+Outcome stageEndOfInput(Run& run);
+// Stages the summary line in stageBuffer as it is, outside every group and
+// total.
+Outcome stageFinishedLine(Run& run);
 
 // A sum as it is placed on a subtotal or grand total line: through the
 // entry's picture, or, without one, as sign position and the shortest digits

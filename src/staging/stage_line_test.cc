@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -15,35 +16,41 @@
 namespace folioset {
 namespace {
 
+using stagingtest::endStatus;
 using stagingtest::TempWorkDir;
 using stagingtest::TestRun;
 using stagingtest::stagedLines;
 using Lines = std::vector<std::string>;
 
+void stageInto(Run& run, const std::string& line) {
+  setStageBuffer(run, line);
+  ASSERT_EQ(endStatus(run, stageLine(run)), -1) << line;
+}
+
+// The end of the input, with the driver's grand tally line.
+void finishInto(Run& run) {
+  ASSERT_EQ(endStatus(run, stageEndOfInput(run)), -1);
+  if (run.settings.tally && run.columnSpecs.empty(SUM)) {
+    setStageBuffer(run, "    Grand:" + numberText(run.summary.grandCount));
+    ASSERT_EQ(endStatus(run, stageFinishedLine(run)), -1);
+  }
+}
+
 // A run staging into a fresh directory, with clipped column lists.
 class StageLineTest : public ::testing::Test {
  protected:
-  void SetUp() override { createStagingFile(run()); }
+  void SetUp() override {
+    ASSERT_EQ(endStatus(run(), createStagingFile(run())), -1);
+  }
 
   folioset::Run& run() { return t_.run; }
   void setEntry(int kind, int index, int begin, int length) {
     run().columnSpecs.lists[kind][index] = {begin, length};
   }
-  void stage(const std::string& line) {
-    setStageBuffer(run(), line);
-    stageLine(run(), 'N');
-  }
-  // The end of the input, with the driver's grand tally line.
-  void finish() {
-    stageLine(run(), 'A');
-    if (run().settings.tally && run().columnSpecs.empty(SUM)) {
-      setStageBuffer(run(),
-                     "    Grand:" + numberText(run().summary.grandCount));
-      stageLine(run(), 'Y');
-    }
-  }
+  void stage(const std::string& line) { stageInto(run(), line); }
+  void finish() { finishInto(run()); }
   Lines staged() {
-    closeStagingFile(run());
+    EXPECT_EQ(endStatus(run(), closeStagingFile(run())), -1);
     Lines lines = stagedLines();
     EXPECT_EQ(static_cast<int64_t>(lines.size()), run().counters.linesStaged);
     return lines;
@@ -82,20 +89,12 @@ TEST(StageLineTableTest, EachCombinationOfOptions) {
   for (const OptionsRow& row : rows) {
     TestRun t;
     TempWorkDir dir;
-    createStagingFile(t.run);
+    ASSERT_EQ(endStatus(t.run, createStagingFile(t.run)), -1);
     if (row.breaks) t.run.columnSpecs.lists[BREAK][0] = {1, 3};
     t.run.settings.tally = row.tally;
-    for (const char* line : {"AAA1", "AAA2", "BBB1"}) {
-      setStageBuffer(t.run, line);
-      stageLine(t.run, 'N');
-    }
-    stageLine(t.run, 'A');
-    if (row.tally) {
-      setStageBuffer(t.run,
-                     "    Grand:" + numberText(t.run.summary.grandCount));
-      stageLine(t.run, 'Y');
-    }
-    closeStagingFile(t.run);
+    for (const char* line : {"AAA1", "AAA2", "BBB1"}) stageInto(t.run, line);
+    finishInto(t.run);
+    ASSERT_EQ(endStatus(t.run, closeStagingFile(t.run)), -1);
     EXPECT_EQ(stagedLines(), row.expected) << row.name;
     EXPECT_EQ(t.run.counters.linesStaged,
               static_cast<int64_t>(row.expected.size()));
@@ -106,17 +105,16 @@ TEST(StageLineTableTest, BreakWithSumsClosesEveryGroupAndAddsGrandTotals) {
   for (bool tally : {false, true}) {
     TestRun t;
     TempWorkDir dir;
-    createStagingFile(t.run);
+    ASSERT_EQ(endStatus(t.run, createStagingFile(t.run)), -1);
     t.run.settings.tally = tally;
     t.run.columnSpecs.lists[BREAK][0] = {1, 3};
     t.run.columnSpecs.lists[SUM][0] = {12, 4};
     for (auto [key, number] : {std::pair{"AAA", "  10"}, {"AAA", "  20"},
                                {"BBB", "   5"}}) {
-      setStageBuffer(t.run, keyed(key, number));
-      stageLine(t.run, 'N');
+      stageInto(t.run, keyed(key, number));
     }
-    stageLine(t.run, 'A');
-    closeStagingFile(t.run);
+    finishInto(t.run);
+    ASSERT_EQ(endStatus(t.run, closeStagingFile(t.run)), -1);
     EXPECT_EQ(stagedLines(),
               (Lines{keyed("AAA", "  10"), keyed("AAA", "  20"),
                      "  Ct: 2     30", "", keyed("BBB", "   5"),
@@ -193,8 +191,8 @@ TEST_F(StageLineTest, SumsGoThroughTheEntryPicture) {
   table.fields[1].outputStart = 12;
   table.fields[1].outputLength = 8;
   table.fields[1].picture = "#####.##";
-  parseColumnSpecs(run());
-  resolveVariableSpecs(run());
+  ASSERT_EQ(endStatus(run(), parseColumnSpecs(run())), -1);
+  ASSERT_EQ(endStatus(run(), resolveVariableSpecs(run())), -1);
   clipColumnSpecs(run());
   const std::string a10 = "AAA" + std::string(11, ' ') + "10.00";
   const std::string a20 = "AAA" + std::string(11, ' ') + "20.00";
@@ -222,12 +220,12 @@ TEST_F(StageLineTest, SummaryLinesPassThroughThePrintSelection) {
   EXPECT_DOUBLE_EQ(run().summary.grandSum[0], 30);
 }
 
-TEST_F(StageLineTest, SummaryLineFlagIsStoredUnchanged) {
+TEST_F(StageLineTest, FinishedLineIsStoredUnchanged) {
   setEntry(BREAK, 0, 1, 3);
   setEntry(SUM, 0, 1, 5);
   stage("  7");
   setStageBuffer(run(), "  100");
-  stageLine(run(), 'Y');
+  ASSERT_EQ(endStatus(run(), stageFinishedLine(run())), -1);
   EXPECT_EQ(run().summary.grandCount, 1);
   EXPECT_EQ(run().summary.groupCount, 1);
   EXPECT_DOUBLE_EQ(run().summary.subtotal[0], 7);
@@ -257,6 +255,32 @@ TEST_F(StageLineTest, SumsBeyondTheDoubleRangeShowTheOverflowMarker) {
   ASSERT_EQ(out.size(), 6u);
   EXPECT_EQ(out[2], "  Ct: 2  %         %-");
   EXPECT_EQ(out[4], "  Grand: %         %-");
+}
+
+TEST(StageLineTableTest, AFailedWriteStopsWhicheverStepMetIt) {
+  // The line closes a group; the end of the input stages the subtotal first.
+  const struct {
+    const char* name;
+    Outcome (*step)(folioset::Run&);
+  } steps[] = {{"a line", stageLine},
+               {"the end of the input", stageEndOfInput},
+               {"a finished line", stageFinishedLine}};
+  for (const auto& step : steps) {
+    TestRun t;
+    TempWorkDir dir;
+    ASSERT_EQ(endStatus(t.run, createStagingFile(t.run)), -1);
+    t.run.columnSpecs.lists[BREAK][0] = {1, 3};
+    t.run.columnSpecs.lists[SUM][0] = {5, 1};
+    stageInto(t.run, "AAA 1");
+    setStageBuffer(t.run, "BBB 2");
+    std::string ignored;
+    t.run.staging.writer.close(&ignored);
+    EXPECT_EQ(endStatus(t.run, step.step(t.run)), kExitRefused) << step.name;
+    EXPECT_EQ(t.out.rfind("Cannot write {TEMP}.TXT: ", 0), 0u)
+        << step.name << "\n" << t.out;
+    EXPECT_EQ(t.run.counters.linesStaged, 1) << step.name;
+    EXPECT_FALSE(std::filesystem::exists(kStagingFileName)) << step.name;
+  }
 }
 
 TEST(FormatSumTest, PlainNumberTextIsTheShortestExactForm) {

@@ -14,25 +14,29 @@ namespace folioset {
 
 namespace {
 
-[[noreturn]] void stagingFailure(Run& run, const char* what,
-                                 const std::string& reason) {
+Outcome stagingFailure(const char* what, const std::string& reason) {
   std::string message = std::string(what) + " " + kStagingFileName;
   if (!reason.empty()) message += ": " + reason;
-  stopWithMessage(run, message);
+  return Outcome::stop(std::move(message));
+}
+
+// The composer's calls end the run where they fail.
+[[noreturn]] void endWith(Run& run, const Outcome& failure) {
+  stopWithMessage(run, failure.line());
 }
 
 // A staging file that could not be written whole is of no use, and on a full
 // disk it holds the space that ran out: it goes before the run stops.
-[[noreturn]] void writeFailure(Run& run, const std::string& reason) {
+Outcome writeFailure(Run& run, const std::string& reason) {
   std::string ignored;
   run.staging.writer.close(&ignored);
   platform::removeFile(kStagingFileName, &ignored);
-  stagingFailure(run, "Cannot write", reason);
+  return stagingFailure("Cannot write", reason);
 }
 
 // The fixed name may also be the name of a file the run reads (or, for a
 // dBASE table, has just generated); that file is not the program's to remove.
-void refuseUserFile(Run& run) {
+Outcome refuseUserFile(Run& run) {
   const Settings& s = run.settings;
   const std::string& input = s.inputPath();
   const bool data = s.isDataInput();
@@ -43,10 +47,11 @@ void refuseUserFile(Run& run) {
   for (const auto& [what, name] : files) {
     if (name == nullptr || name->empty()) continue;
     if (platform::sameFile(kStagingFileName, *name))
-      stagingFailure(run, "Cannot create",
-                     std::string("it is ") + what + " " + upperCase(*name) +
-                         ".  Rename it first.");
+      return stagingFailure("Cannot create",
+                            std::string("it is ") + what + " " +
+                                upperCase(*name) + ".  Rename it first.");
   }
+  return Outcome::goOn();
 }
 
 }  // namespace
@@ -75,17 +80,17 @@ void setStageBuffer(Run& run, std::string_view lead, std::string_view text) {
   if (kept > 0) std::memcpy(&run.stageBuffer[at], text.data(), kept);
 }
 
-void createStagingFile(Run& run) {
+Outcome createStagingFile(Run& run) {
   std::string error;
   if (run.staging.writer.isOpen()) run.staging.writer.close(&error);
   error.clear();
-  refuseUserFile(run);
-  if (!run.staging.writer.create(kStagingFileName, &error)) {
-    stagingFailure(run, "Cannot create", error);
-  }
+  if (Outcome refused = refuseUserFile(run); refused.stopped()) return refused;
+  if (!run.staging.writer.create(kStagingFileName, &error))
+    return stagingFailure("Cannot create", error);
+  return Outcome::goOn();
 }
 
-void putStageRecord(Run& run) {
+Outcome putStageRecord(Run& run) {
   if (!run.columnSpecs.empty(PRINT)) {
     // The selection is a string of its own, so it cannot alias the buffer.
     std::string& selected = run.staging.printSelection;
@@ -99,36 +104,39 @@ void putStageRecord(Run& run) {
   std::string error;
   if (!run.staging.writer.append(run.stageBuffer.data(), kRecordLength,
                                  &error)) {
-    writeFailure(run, error);
+    return writeFailure(run, error);
   }
   run.counters.linesStaged += 1;
+  return Outcome::goOn();
 }
 
-void closeStagingFile(Run& run) {
-  if (!run.staging.writer.isOpen()) return;
+Outcome closeStagingFile(Run& run) {
+  if (!run.staging.writer.isOpen()) return Outcome::goOn();
   std::string error;
-  if (!run.staging.writer.close(&error)) writeFailure(run, error);
+  if (!run.staging.writer.close(&error)) return writeFailure(run, error);
+  return Outcome::goOn();
 }
 
-void openStagingForReading(Run& run, int streams) {
-  closeStagingFile(run);
-  run.staging.reader.close();
-  std::string error;
-  if (!run.staging.reader.open(kStagingFileName, kRecordLength, &error)) {
-    stagingFailure(run, "Cannot read", error);
-  }
-  run.staging.reader.setStreams(streams < 1 ? 1 : streams);
-}
-
-void readStageRecord(Run& run, int64_t n, int stream) {
+Outcome readStageRecord(Run& run, int64_t n, int stream) {
   run.stageBuffer.assign(kRecordLength, '\0');
   // Record numbers start at 1; anything before that is as empty as a
   // record beyond the end.
-  if (n < 1) return;
+  if (n < 1) return Outcome::goOn();
   std::string error;
-  if (!run.staging.reader.read(n, &run.stageBuffer[0], stream, &error)) {
-    stagingFailure(run, "Cannot read", error);
+  if (!run.staging.reader.read(n, &run.stageBuffer[0], stream, &error))
+    return stagingFailure("Cannot read", error);
+  return Outcome::goOn();
+}
+
+void openStagingForReading(Run& run, int streams) {
+  if (Outcome closed = closeStagingFile(run); closed.stopped())
+    endWith(run, closed);
+  run.staging.reader.close();
+  std::string error;
+  if (!run.staging.reader.open(kStagingFileName, kRecordLength, &error)) {
+    endWith(run, stagingFailure("Cannot read", error));
   }
+  run.staging.reader.setStreams(streams < 1 ? 1 : streams);
 }
 
 std::string_view stageRecordView(Run& run, int64_t n, int stream) {
@@ -136,7 +144,7 @@ std::string_view stageRecordView(Run& run, int64_t n, int stream) {
   const char* record = nullptr;
   std::string error;
   if (n >= 1 && !run.staging.reader.view(n, stream, &record, &error)) {
-    stagingFailure(run, "Cannot read", error);
+    endWith(run, stagingFailure("Cannot read", error));
   }
   return std::string_view(record != nullptr ? record : kNulRecord,
                           kRecordLength);
@@ -154,7 +162,7 @@ void deleteStagingFile(Run& run) {
   // A file already gone is as good as removed.
   if (!platform::removeFile(kStagingFileName, &error) &&
       platform::pathExists(kStagingFileName)) {
-    stagingFailure(run, "Cannot delete", error);
+    endWith(run, stagingFailure("Cannot delete", error));
   }
 }
 

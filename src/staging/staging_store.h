@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/outcome.h"
 #include "core/staging_file.h"
 
 namespace folioset {
@@ -20,19 +21,23 @@ void setStageBuffer(Run& run, std::string_view text);
 // neither may lie in the buffer.
 void setStageBuffer(Run& run, std::string_view lead, std::string_view text);
 
-// Deletes a leftover "{TEMP}.TXT" and creates it afresh. Stops the run with
-// a message naming the file and the reason when that fails.
-void createStagingFile(Run& run);
+// Deletes a leftover "{TEMP}.TXT" and creates it afresh. When that fails the
+// run stops with a line naming the file and the reason.
+Outcome createStagingFile(Run& run);
 // Writes stageBuffer as the next record (after the /PRINT selection) and
-// counts it in linesStaged.
-void putStageRecord(Run& run);
+// counts it in linesStaged. A file that cannot be written is removed before
+// the run stops.
+Outcome putStageRecord(Run& run);
 // Flushes and closes the file after the reading phase.
-void closeStagingFile(Run& run);
+Outcome closeStagingFile(Run& run);
+// Reads record n (1-based) into stageBuffer; beyond the end: 200 NULs.
+Outcome readStageRecord(Run& run, int64_t n, int stream = 0);
+
+// The composer's calls below still end the run themselves on a failure.
+//
 // Opens the file for reading by record number; `streams` windows (one per
 // page column) are kept for contiguous reads.
 void openStagingForReading(Run& run, int streams);
-// Reads record n (1-based) into stageBuffer; beyond the end: 200 NULs.
-void readStageRecord(Run& run, int64_t n, int stream = 0);
 // Record n as readStageRecord would read it, without copying it into
 // stageBuffer: 200 characters, valid until the next read of the file.
 std::string_view stageRecordView(Run& run, int64_t n, int stream);

@@ -49,34 +49,36 @@ TEST(StageBufferTest, AssignmentPadsOrCutsToTwoHundred) {
 TEST(StagingStoreTest, RecordsReadBackByNumberAndBeyondTheEndAreNul) {
   TempWorkDir dir;
   TestRun t;
-  createStagingFile(t.run);
-  const char* lines[] = {"first", "", "third line"};
-  for (const char* line : lines) {
+  ASSERT_EQ(endStatus(t.run, createStagingFile(t.run)), -1);
+  const std::string nul_first = std::string(1, '\0') + "after nul";
+  for (const std::string& line : {std::string("first"), std::string(),
+                                  std::string("third line"), nul_first}) {
     setStageBuffer(t.run, line);
-    putStageRecord(t.run);
+    ASSERT_EQ(endStatus(t.run, putStageRecord(t.run)), -1);
   }
-  std::string nul_first = std::string(1, '\0') + "after nul";
-  setStageBuffer(t.run, nul_first);
-  putStageRecord(t.run);
   EXPECT_EQ(t.run.counters.linesStaged, 4);
-  closeStagingFile(t.run);
+  ASSERT_EQ(endStatus(t.run, closeStagingFile(t.run)), -1);
   EXPECT_EQ(fs::file_size("{TEMP}.TXT"), 800u);
 
   openStagingForReading(t.run, 2);
   // Out of order and across streams, as the composer reads them.
-  readStageRecord(t.run, 3, 1);
-  EXPECT_EQ(t.run.stageBuffer, "third line" + std::string(190, ' '));
-  readStageRecord(t.run, 1, 0);
-  EXPECT_EQ(t.run.stageBuffer, "first" + std::string(195, ' '));
-  readStageRecord(t.run, 2, 0);
-  EXPECT_EQ(t.run.stageBuffer, std::string(200, ' '));
-  readStageRecord(t.run, 4, 1);
-  EXPECT_EQ(t.run.stageBuffer[0], '\0');
-  EXPECT_EQ(t.run.stageBuffer.substr(1, 9), "after nul");
-  readStageRecord(t.run, 5, 0);
-  EXPECT_EQ(t.run.stageBuffer, std::string(200, '\0'));
-  readStageRecord(t.run, 0, 0);
-  EXPECT_EQ(t.run.stageBuffer, std::string(200, '\0'));
+  const struct {
+    int64_t n;
+    int stream;
+    std::string record;
+  } reads[] = {
+      {3, 1, "third line" + std::string(190, ' ')},
+      {1, 0, "first" + std::string(195, ' ')},
+      {2, 0, std::string(200, ' ')},
+      {4, 1, nul_first + std::string(190, ' ')},
+      {5, 0, std::string(200, '\0')},
+      {0, 0, std::string(200, '\0')},
+  };
+  for (const auto& read : reads) {
+    ASSERT_EQ(endStatus(t.run, readStageRecord(t.run, read.n, read.stream)),
+              -1);
+    EXPECT_EQ(t.run.stageBuffer, read.record) << read.n;
+  }
 
   deleteStagingFile(t.run);
   EXPECT_FALSE(fs::exists("{TEMP}.TXT"));
@@ -89,10 +91,10 @@ TEST(StagingStoreTest, LeftoverFileIsReplacedNotAppendedTo) {
   TempWorkDir dir;
   { std::ofstream("{TEMP}.TXT") << std::string(600, 'q'); }
   TestRun t;
-  createStagingFile(t.run);
+  ASSERT_EQ(endStatus(t.run, createStagingFile(t.run)), -1);
   setStageBuffer(t.run, "new");
-  putStageRecord(t.run);
-  closeStagingFile(t.run);
+  ASSERT_EQ(endStatus(t.run, putStageRecord(t.run)), -1);
+  ASSERT_EQ(endStatus(t.run, closeStagingFile(t.run)), -1);
   EXPECT_EQ(fileBytes("{TEMP}.TXT"), "new" + std::string(197, ' '));
 }
 
@@ -101,10 +103,10 @@ TEST(StagingStoreTest, LinkLeftInPlaceIsNotFollowed) {
   { std::ofstream("victim") << "keep me"; }
   fs::create_symlink(dir.path() / "victim", "{TEMP}.TXT");
   TestRun t;
-  createStagingFile(t.run);
+  ASSERT_EQ(endStatus(t.run, createStagingFile(t.run)), -1);
   setStageBuffer(t.run, "staged");
-  putStageRecord(t.run);
-  closeStagingFile(t.run);
+  ASSERT_EQ(endStatus(t.run, putStageRecord(t.run)), -1);
+  ASSERT_EQ(endStatus(t.run, closeStagingFile(t.run)), -1);
   EXPECT_EQ(fileBytes("victim"), "keep me");
   EXPECT_FALSE(fs::is_symlink("{TEMP}.TXT"));
   EXPECT_EQ(fs::file_size("{TEMP}.TXT"), 200u);
@@ -116,10 +118,27 @@ TEST(StagingStoreTest, UncreatableFileStopsWithItsNameAndReason) {
   fs::create_directory("{TEMP}.TXT");
   { std::ofstream("{TEMP}.TXT/inside") << "x"; }
   TestRun t;
-  EXPECT_EQ(endStatus([&] { createStagingFile(t.run); }), kExitRefused);
+  EXPECT_EQ(endStatus(t.run, createStagingFile(t.run)), kExitRefused);
   EXPECT_NE(t.out.find("{TEMP}.TXT"), std::string::npos) << t.out;
   EXPECT_NE(t.out.find(": "), std::string::npos) << t.out;
   EXPECT_TRUE(fs::exists("{TEMP}.TXT/inside"));
+}
+
+TEST(StagingStoreTest, FailedWriteRemovesTheFileBeforeTheRunStops) {
+  TempWorkDir dir;
+  TestRun t;
+  ASSERT_EQ(endStatus(t.run, createStagingFile(t.run)), -1);
+  setStageBuffer(t.run, "kept");
+  ASSERT_EQ(endStatus(t.run, putStageRecord(t.run)), -1);
+  // A writer closed behind the store's back refuses the next record.
+  std::string ignored;
+  t.run.staging.writer.close(&ignored);
+  const Outcome put = putStageRecord(t.run);
+  EXPECT_FALSE(fs::exists("{TEMP}.TXT"));
+  EXPECT_EQ(t.out, "");
+  EXPECT_EQ(endStatus(t.run, put), kExitRefused);
+  EXPECT_EQ(t.out.rfind("Cannot write {TEMP}.TXT: ", 0), 0u) << t.out;
+  EXPECT_EQ(t.run.counters.linesStaged, 1);
 }
 
 TEST(StagingStoreTest, UnreadableFileStopsWithItsName) {
@@ -136,11 +155,11 @@ TEST(StagingStoreTest, PrintSelectionAppliesAtThePut) {
   t.run.settings.gapString = "  ";
   t.run.columnSpecs.lists[PRINT][0] = {1, 5};
   t.run.columnSpecs.lists[PRINT][1] = {20, 3};
-  createStagingFile(t.run);
+  ASSERT_EQ(endStatus(t.run, createStagingFile(t.run)), -1);
   setStageBuffer(t.run, "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
-  putStageRecord(t.run);
+  ASSERT_EQ(endStatus(t.run, putStageRecord(t.run)), -1);
   EXPECT_EQ(t.run.stageBuffer, "ABCDE  TUV  " + std::string(188, ' '));
-  closeStagingFile(t.run);
+  ASSERT_EQ(endStatus(t.run, closeStagingFile(t.run)), -1);
   EXPECT_EQ(stagingtest::stagedLines(), std::vector<std::string>{"ABCDE  TUV"});
 }
 

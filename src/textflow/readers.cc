@@ -10,25 +10,31 @@ namespace folioset {
 
 namespace {
 
-void stageText(Run& run, std::string_view text) {
+Outcome stageText(Run& run, std::string_view text) {
   setStageBuffer(run, text);
-  stageLine(run, 'N');
+  return stageLine(run);
 }
 
-// Reads the next line into `line`, reusing its storage; false at the end of
-// the input. Counts the line and polls the keyboard.
-bool nextLine(Run& run, platform::TextReader& input, std::string& line) {
+// Reads the next line into `line`, reusing its storage. Counts the line and
+// polls the keyboard. False at the end of the input, and when the run is to
+// stop, which `outcome` then says.
+bool nextLine(Run& run, platform::TextReader& input, std::string& line,
+              Outcome& outcome) {
   const bool got = input.readLine(&line);
   // A failed read must not pass for the end of the input.
   if (!input.error().empty()) {
-    stopWithMessage(run, "Error reading " + run.settings.inputName + ": " +
-                             input.error());
+    outcome = Outcome::stop("Error reading " + run.settings.inputName + ": " +
+                            input.error());
+    return false;
   }
   if (!got) return false;
   ++run.counters.recordsRead;
   const auto length = static_cast<int64_t>(line.size());
   if (length > run.counters.longestLine) run.counters.longestLine = length;
-  if (escapePressed(run)) endRun(kExitEscape);
+  if (escapePressed(run)) {
+    outcome = Outcome::end(kExitEscape);
+    return false;
+  }
   return true;
 }
 
@@ -40,21 +46,22 @@ size_t wrapWidth(const Run& run) {
 
 }  // namespace
 
-std::string readInputLine(Run& run, platform::TextReader& input,
-                          int64_t& length) {
-  std::string line;
-  if (!nextLine(run, input, line)) {
+Outcome readInputLine(Run& run, platform::TextReader& input, std::string& line,
+                      int64_t& length) {
+  Outcome outcome = Outcome::goOn();
+  if (!nextLine(run, input, line, outcome)) {
+    line.clear();
     length = -1;
-    return std::string();
+    return outcome;
   }
   length = static_cast<int64_t>(line.size());
-  return line;
+  return outcome;
 }
 
-std::string wrapLine(Run& run, std::string rest, int64_t& count) {
+Outcome wrapLine(Run& run, std::string& rest, int64_t& count) {
   count = 0;
   const size_t width = wrapWidth(run);
-  if (rest.size() <= width) return rest;
+  if (rest.size() <= width) return Outcome::goOn();
 
   const std::string& indent = run.geometry.indentString;
   // An indent that fills the column would leave a continuation no room for
@@ -79,7 +86,7 @@ std::string wrapLine(Run& run, std::string rest, int64_t& count) {
     pos += take;
     lead = indentLength;
     ++count;
-    stageLine(run, 'N');
+    if (Outcome staged = stageLine(run); staged.stopped()) return staged;
   }
 
   if (lead > 0) {
@@ -87,14 +94,15 @@ std::string wrapLine(Run& run, std::string rest, int64_t& count) {
   } else {
     rest.erase(0, pos);
   }
-  return rest;
+  return Outcome::goOn();
 }
 
-void truncationReader(Run& run, platform::TextReader& input) {
+Outcome truncationReader(Run& run, platform::TextReader& input) {
   const int width = run.geometry.columnWidth;
   const size_t cut = static_cast<size_t>(std::max(width, 0));
+  Outcome outcome = Outcome::goOn();
   std::string line;
-  while (nextLine(run, input, line)) {
+  while (nextLine(run, input, line, outcome)) {
     const std::string_view text(line);
     // Decided on the whole line, form feeds included.
     if (static_cast<int64_t>(text.size()) > width) {
@@ -102,48 +110,71 @@ void truncationReader(Run& run, platform::TextReader& input) {
     }
     const size_t ff = text.find('\f');
     if (ff == std::string_view::npos) {
-      stageText(run, text.substr(0, cut));
+      if (Outcome staged = stageText(run, text.substr(0, cut));
+          staged.stopped())
+        return staged;
       continue;
     }
-    if (ff > 0) stageText(run, text.substr(0, ff));
+    if (ff > 0) {
+      if (Outcome staged = stageText(run, text.substr(0, ff)); staged.stopped())
+        return staged;
+    }
     if (run.geometry.columnCount > 1) {
       // Fill the current column to its end; a column that is exactly full
       // gets a whole empty column. A column of no lines needs no filling.
       const int64_t perColumn = run.geometry.textLinesPerPage;
       if (perColumn > 0) {
         const int64_t fill = perColumn - run.counters.linesStaged % perColumn;
-        for (int64_t i = 0; i < fill; ++i) stageText(run, std::string_view());
+        for (int64_t i = 0; i < fill; ++i) {
+          if (Outcome staged = stageText(run, std::string_view());
+              staged.stopped())
+            return staged;
+        }
       }
     } else {
       // The composer ends the page at this record.
-      stageText(run, "\f");
+      if (Outcome staged = stageText(run, "\f"); staged.stopped())
+        return staged;
     }
-    if (ff + 1 < text.size()) stageText(run, text.substr(ff + 1));
+    if (ff + 1 < text.size()) {
+      if (Outcome staged = stageText(run, text.substr(ff + 1));
+          staged.stopped())
+        return staged;
+    }
   }
+  return outcome;
 }
 
-void wrapReader(Run& run, platform::TextReader& input) {
+Outcome wrapReader(Run& run, platform::TextReader& input) {
+  Outcome outcome = Outcome::goOn();
   std::string line;
-  while (nextLine(run, input, line)) {
+  while (nextLine(run, input, line, outcome)) {
     int64_t count = 0;
-    std::string remainder = wrapLine(run, std::move(line), count);
+    if (Outcome wrapped = wrapLine(run, line, count); wrapped.stopped())
+      return wrapped;
     run.counters.linesWrapped += count;
-    stageText(run, remainder);
-    line = std::move(remainder);  // keeps the storage for the next line
+    if (Outcome staged = stageText(run, line); staged.stopped()) return staged;
   }
+  return outcome;
 }
 
-void reflowReader(Run& run, platform::TextReader& input) {
+Outcome reflowReader(Run& run, platform::TextReader& input) {
+  Outcome outcome = Outcome::goOn();
   std::string paragraph;
   std::string line;
-  while (nextLine(run, input, line)) {
+  while (nextLine(run, input, line, outcome)) {
     if (line.empty() || line[0] == ' ') {
       if (!paragraph.empty()) {
-        stageText(run, paragraph);
+        if (Outcome staged = stageText(run, paragraph); staged.stopped())
+          return staged;
         paragraph.clear();
       }
       // An empty line is kept as an empty record.
-      if (line.empty()) stageText(run, std::string_view());
+      if (line.empty()) {
+        if (Outcome staged = stageText(run, std::string_view());
+            staged.stopped())
+          return staged;
+      }
     }
     if (paragraph.empty()) {
       paragraph.assign(line);
@@ -152,9 +183,12 @@ void reflowReader(Run& run, platform::TextReader& input) {
       paragraph.append(line);
     }
     int64_t ignored = 0;
-    paragraph = wrapLine(run, std::move(paragraph), ignored);
+    if (Outcome wrapped = wrapLine(run, paragraph, ignored); wrapped.stopped())
+      return wrapped;
   }
-  if (!paragraph.empty()) stageText(run, paragraph);
+  if (outcome.stopped()) return outcome;
+  if (!paragraph.empty()) return stageText(run, paragraph);
+  return Outcome::goOn();
 }
 
 }  // namespace folioset

@@ -7,7 +7,6 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,12 +14,15 @@
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "staging/staging_store.h"
+#include "toolkit/toolkit.h"
 
 namespace folioset {
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::endStatus;
 using Records = std::vector<std::string>;
+using Reader = Outcome (*)(Run&, platform::TextReader&);
 
 // A fresh directory that is the working directory while the test runs, so
 // the staging file lands there.
@@ -65,17 +67,17 @@ struct ReaderRun {
     { std::ofstream("IN.TXT", std::ios::binary) << bytes; }
     std::string error;
     EXPECT_TRUE(input.open("IN.TXT", &error)) << error;
-    createStagingFile(run);
+    EXPECT_EQ(endStatus(run, createStagingFile(run)), -1) << out;
   }
 
   // The staged records with the blanks that pad them to 200 removed (the
   // store cannot tell those from a text's own trailing blanks).
   Records staged() {
-    closeStagingFile(run);
+    EXPECT_EQ(endStatus(run, closeStagingFile(run)), -1) << out;
     openStagingForReading(run, 1);
     Records records;
     for (int64_t n = 1; n <= run.counters.linesStaged; ++n) {
-      readStageRecord(run, n);
+      EXPECT_EQ(endStatus(run, readStageRecord(run, n)), -1) << out;
       EXPECT_EQ(run.stageBuffer.size(), 200u);
       size_t end = run.stageBuffer.find_last_not_of(' ');
       records.push_back(
@@ -84,15 +86,9 @@ struct ReaderRun {
     return records;
   }
 
-  // Runs `body`; the status the run ended with, or -1 when it did not end.
-  int endStatus(const std::function<void()>& body) {
-    try {
-      body();
-    } catch (const RunEnd& end) {
-      return end.status;
-    }
-    return -1;
-  }
+  // Reads the whole input; the status the run ends with, or -1 when it
+  // goes on.
+  int read(Reader reader) { return endStatus(run, reader(run, input)); }
 
   TempWorkDir dir;
   std::string out;
@@ -120,8 +116,10 @@ TEST(ReadInputLineTest, CountsLinesAndLongestAndSignalsTheEnd) {
   int64_t length = 0;
   std::vector<std::string> lines;
   std::vector<int64_t> lengths;
+  std::string line = "left from before";
   for (;;) {
-    std::string line = readInputLine(r.run, r.input, length);
+    ASSERT_EQ(endStatus(r.run, readInputLine(r.run, r.input, line, length)),
+              -1);
     if (length < 0) {
       EXPECT_EQ(line, "");
       break;
@@ -134,7 +132,7 @@ TEST(ReadInputLineTest, CountsLinesAndLongestAndSignalsTheEnd) {
   EXPECT_EQ(r.run.counters.recordsRead, 4);
   EXPECT_EQ(r.run.counters.longestLine, 6);
   // The end is not a line and is never counted, however often asked.
-  readInputLine(r.run, r.input, length);
+  ASSERT_EQ(endStatus(r.run, readInputLine(r.run, r.input, line, length)), -1);
   EXPECT_EQ(length, -1);
   EXPECT_EQ(r.run.counters.recordsRead, 4);
 }
@@ -162,18 +160,18 @@ TEST(ReadInputLineTest, LineEndsNulAndCtrlZ) {
     Shape wide;
     wide.columnWidth = 100;
     ReaderRun r(c.bytes, wide);
-    truncationReader(r.run, r.input);
+    ASSERT_EQ(r.read(truncationReader), -1);
     EXPECT_EQ(r.staged(), c.lines);
     EXPECT_EQ(r.run.counters.recordsRead, static_cast<int64_t>(c.lines.size()));
   }
 }
 
 TEST(ReadInputLineTest, EscStopsAtOnceAndLeavesTheStagingFile) {
-  for (auto reader : {truncationReader, wrapReader, reflowReader}) {
+  for (Reader reader : {truncationReader, wrapReader, reflowReader}) {
     // Esc is seen after the second line is read: the first is staged, the
     // second never is.
     ReaderRun r("one\r\ntwo\r\nthree\r\n", Shape(), "x\x1b");
-    EXPECT_EQ(r.endStatus([&] { reader(r.run, r.input); }), kExitEscape);
+    EXPECT_EQ(r.read(reader), kExitEscape);
     EXPECT_EQ(r.out, "Escape pressed.  Aborting...\n");
     EXPECT_EQ(r.run.counters.recordsRead, 2);
     EXPECT_EQ(r.run.counters.linesStaged, reader == reflowReader ? 0 : 1);
@@ -181,9 +179,28 @@ TEST(ReadInputLineTest, EscStopsAtOnceAndLeavesTheStagingFile) {
   }
 }
 
+TEST(ReadInputLineTest, AStagingFileThatCannotBeWrittenStopsAtOnce) {
+  // Reflow stages nothing until its paragraph outgrows the column at the
+  // third line.
+  const struct {
+    Reader reader;
+    int64_t recordsRead;
+  } cases[] = {{truncationReader, 1}, {wrapReader, 1}, {reflowReader, 3}};
+  for (const auto& c : cases) {
+    ReaderRun r("one\r\ntwo\r\nthree\r\nfour\r\n");
+    std::string ignored;
+    r.run.staging.writer.close(&ignored);
+    EXPECT_EQ(r.read(c.reader), kExitRefused);
+    EXPECT_EQ(r.out.rfind("Cannot write {TEMP}.TXT: ", 0), 0u) << r.out;
+    EXPECT_EQ(r.run.counters.recordsRead, c.recordsRead);
+    EXPECT_EQ(r.run.counters.linesStaged, 0);
+    EXPECT_FALSE(fs::exists(kStagingFileName));
+  }
+}
+
 TEST(ReadInputLineTest, OtherKeysAreConsumedAndIgnored) {
   ReaderRun r("one\r\ntwo\r\nthree\r\n", Shape(), "ab");
-  EXPECT_EQ(r.endStatus([&] { truncationReader(r.run, r.input); }), -1);
+  EXPECT_EQ(r.read(truncationReader), -1);
   EXPECT_EQ(r.keyboard.remaining(), 0u);
   EXPECT_EQ(r.staged(), (Records{"one", "two", "three"}));
   EXPECT_EQ(r.out, "");
@@ -248,7 +265,7 @@ TEST(TruncationReaderTest, CutsCountsAndHandlesFormFeeds) {
   for (const TruncationCase& c : cases) {
     SCOPED_TRACE(c.name);
     ReaderRun r(c.bytes, c.shape);
-    truncationReader(r.run, r.input);
+    ASSERT_EQ(r.read(truncationReader), -1);
     EXPECT_EQ(r.staged(), c.expected);
     EXPECT_EQ(r.run.counters.linesTruncated, c.truncated);
     EXPECT_EQ(r.run.counters.linesWrapped, 0);
@@ -258,7 +275,7 @@ TEST(TruncationReaderTest, CutsCountsAndHandlesFormFeeds) {
 TEST(TruncationReaderTest, LongestLineIsTheWholeLine) {
   ReaderRun r("abc\r\n" + std::string(300, 'x') + "\fy\r\nde\r\n",
               shape(10, 1, 50));
-  truncationReader(r.run, r.input);
+  ASSERT_EQ(r.read(truncationReader), -1);
   EXPECT_EQ(r.run.counters.recordsRead, 3);
   EXPECT_EQ(r.run.counters.longestLine, 302);
   // Staged records hold at most 200 characters of an uncut part.
@@ -311,7 +328,8 @@ TEST(WrapLineTest, PiecesRemainderAndCount) {
     s.indent = c.indent;
     ReaderRun r("", s);
     int64_t count = -7;
-    std::string remainder = wrapLine(r.run, c.text, count);
+    std::string remainder = c.text;
+    ASSERT_EQ(endStatus(r.run, wrapLine(r.run, remainder, count)), -1);
     EXPECT_EQ(remainder, c.remainder);
     EXPECT_EQ(count, c.count);
     // Trailing blanks of a piece vanish in the store's padding.
@@ -331,7 +349,7 @@ TEST(WrapReaderTest, StagesPiecesAndCountsBreaks) {
   s.columnWidth = 10;
   s.indent = "  ";
   ReaderRun r("aaaa bbbb cccc dddd\r\nabcdefghij\r\n\r\nab\fcd\r\n", s);
-  wrapReader(r.run, r.input);
+  ASSERT_EQ(r.read(wrapReader), -1);
   EXPECT_EQ(r.staged(), (Records{"aaaa bbbb", "  cccc", "  dddd", "abcdefghij",
                                  "", "ab\fcd"}));
   EXPECT_EQ(r.run.counters.linesWrapped, 2);
@@ -344,7 +362,7 @@ TEST(WrapReaderTest, NoIndentCutsLongWordsIntoColumnWidths) {
   Shape s;
   s.columnWidth = 4;
   ReaderRun r("abcdefghij\r\n", s);
-  wrapReader(r.run, r.input);
+  ASSERT_EQ(r.read(wrapReader), -1);
   EXPECT_EQ(r.staged(), (Records{"abcd", "efgh", "ij"}));
   EXPECT_EQ(r.run.counters.linesWrapped, 2);
 }
@@ -357,7 +375,7 @@ TEST(WrapReaderTest, HugeLineWithoutBlanksEndsInColumnWidePieces) {
   std::string text;
   for (int i = 0; i < 100000; ++i) text.push_back(static_cast<char>('a' + i % 26));
   ReaderRun r(text + "\r\n", s);
-  wrapReader(r.run, r.input);
+  ASSERT_EQ(r.read(wrapReader), -1);
   Records records = r.staged();
   // 38 characters first, then 36 behind each indent: 2776 such pieces
   // take 99936 of the 99962 left, so the remainder holds 26.
@@ -378,7 +396,7 @@ TEST(WrapReaderTest, IndentAsLongAsTheColumn) {
   s.columnWidth = 3;
   s.indent = "   ";
   ReaderRun r("a b c d e f\r\n", s);
-  wrapReader(r.run, r.input);
+  ASSERT_EQ(r.read(wrapReader), -1);
   // Continuations go without the indent, which would leave them no room.
   EXPECT_EQ(r.staged(), (Records{"a", "b", "c", "d", "e f"}));
   EXPECT_EQ(r.run.counters.linesWrapped, 4);
@@ -410,7 +428,7 @@ TEST(ReflowReaderTest, JoinsParagraphsAndBreaksThemAgain) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ReaderRun r(c.bytes);  // columnWidth 10
-    reflowReader(r.run, r.input);
+    ASSERT_EQ(r.read(reflowReader), -1);
     EXPECT_EQ(r.staged(), c.expected);
     EXPECT_EQ(r.run.counters.linesWrapped, 0);
     EXPECT_EQ(r.run.counters.linesTruncated, 0);
@@ -418,9 +436,9 @@ TEST(ReflowReaderTest, JoinsParagraphsAndBreaksThemAgain) {
 }
 
 TEST(ReadersTest, EmptyFileStagesNothingInAnyMode) {
-  for (auto reader : {truncationReader, wrapReader, reflowReader}) {
+  for (Reader reader : {truncationReader, wrapReader, reflowReader}) {
     ReaderRun r("");
-    reader(r.run, r.input);
+    ASSERT_EQ(r.read(reader), -1);
     EXPECT_EQ(r.run.counters.linesStaged, 0);
     EXPECT_EQ(r.run.counters.recordsRead, 0);
     EXPECT_EQ(r.run.counters.longestLine, 0);
