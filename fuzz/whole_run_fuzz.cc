@@ -55,16 +55,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::FuzzRun r(keys);
   Run& run = r.run;
   run.commandTail = "IN.TXT OUT.PRN " + options;
-  bool tooLarge = false;
-  Outcome phases = Outcome::goOn();
-  int status = fuzz::endStatus([&] {
-    endIfStopped(run, parseOptions(run));
-    endIfStopped(run, settleSettings(run));
-    tooLarge = pageTooLarge(run.settings);
-    if (!tooLarge) phases = runPhases(run);
-  });
-  if (tooLarge) return 0;
-  if (status == -1) status = fuzz::endStatus(run, phases);
+
+  int status = fuzz::endStatus(run, parseOptions(run));
+  if (status == -1) status = fuzz::endStatus(run, settleSettings(run));
+  if (status == -1) {
+    // Pages that large only make the run slow, not more interesting.
+    if (pageTooLarge(run.settings)) return 0;
+    status = fuzz::endStatus(run, runPhases(run));
+  }
   FUZZ_CHECK(status == -1 || status == kExitOk || status == kExitRefused ||
              status == kExitEscape);
   if (status == -1) {

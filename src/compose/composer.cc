@@ -36,19 +36,21 @@ class Composer {
         // A page needs at least one row, or the loop below could not advance.
         linesPerPage_(std::max<int64_t>(run.geometry.textLinesPerPage, 1)) {}
 
-  void compose() {
-    openStagingForReading(run_, columns_);
+  Outcome compose() {
+    if (Outcome opened = openStagingForReading(run_, columns_); opened.stopped())
+      return opened;
     if (!sink_.open(&error_))
-      fail("Cannot create " + run_.settings.outputName + ": " + error_);
+      return fail("Cannot create " + run_.settings.outputName + ": " + error_);
 
-    check(sink_.writeSetup(run_.settings.setupString, &error_));
+    if (!sink_.writeSetup(run_.settings.setupString, &error_))
+      return writeFailure();
     run_.counters.pageNumber = 0;
     const int64_t staged = run_.counters.linesStaged;
     run_.counters.pageTotal =
         roughCeiling(roughCeiling(staged, columns_), linesPerPage_);
 
     int64_t lineInPage = 0;
-    writePageHeader();
+    if (!writePageHeader()) return writeFailure();
     bool escaped = false;
     const std::string& delimiter = run_.settings.columnDelimiter;
     for (int64_t rec = 1; rec <= staged; ++rec) {
@@ -59,8 +61,10 @@ class Composer {
         break;
       }
       for (int c = 0; c < columns_; ++c) {
-        const std::string_view record =
-            stageRecordView(run_, rec + c * linesPerPage_, c);
+        std::string_view record;
+        if (Outcome read = stageRecordView(run_, rec + c * linesPerPage_, c, &record);
+            read.stopped())
+          return read;
         if (record[0] == '\0')
           row_.append(columnWidth_, ' ');
         else
@@ -69,40 +73,46 @@ class Composer {
       }
       removeTrailingBlanks(row_);
       const bool formFeedRow = row_.size() == 1 && row_[0] == kFormFeed;
-      if (!formFeedRow) check(sink_.writeLine(row_, &error_));
+      if (!formFeedRow && !sink_.writeLine(row_, &error_)) return writeFailure();
       if (lineInPage == linesPerPage_ || formFeedRow) {
         lineInPage = 0;
-        writePageFooter();
+        if (!writePageFooter()) return writeFailure();
         rec += (columns_ - 1) * linesPerPage_;
         // Pages only move forward, so what lies before this one is done
         // with; a large staging file then never sits whole in memory.
         releaseStageRecordsBefore(run_, rec + 1);
-        if (rec < staged) writePageHeader();
+        if (rec < staged && !writePageHeader()) return writeFailure();
       }
     }
-    if (!escaped && lineInPage > 0) writePageFooter();
+    if (!escaped && lineInPage > 0 && !writePageFooter()) return writeFailure();
     // Esc cuts the page short; with nothing staged the lone page has only
     // its titles and headers. Neither gets a footer or an eject.
-    if (pageOpen_) check(sink_.endPage({}, &error_));
-    if (!escaped) check(sink_.writeReset(run_.settings.resetString, &error_));
-    finish();
+    if (pageOpen_ && !sink_.endPage({}, &error_)) return writeFailure();
+    if (!escaped && !sink_.writeReset(run_.settings.resetString, &error_))
+      return writeFailure();
+    return finish();
   }
 
  private:
   bool pollEscape() { return escapePressed(run_); }
 
-  void writePageHeader() {
+  // The page writers give false when the sink refused a line (error_ says
+  // why).
+  bool writePageHeader() {
     RunCounters& counters = run_.counters;
     ++counters.pageNumber;
     run_.console.progress("Preparing page" + numberItem(counters.pageNumber) +
                           "of" + numberItem(counters.pageTotal));
-    check(sink_.beginPage(&error_));
+    if (!sink_.beginPage(&error_)) return false;
     pageOpen_ = true;
 
     const LabelTable& labels = run_.labels;
-    for (int i = 0; i < labels.lineCount[TITLE]; ++i)
-      putLine(formatLabelLine(run_, labels.lines[TITLE][i], TITLE,
-                              run_.geometry.pageWidth));
+    for (int i = 0; i < labels.lineCount[TITLE]; ++i) {
+      if (!sink_.writeLine(formatLabelLine(run_, labels.lines[TITLE][i], TITLE,
+                                           run_.geometry.pageWidth),
+                           &error_))
+        return false;
+    }
 
     const bool printList = !run_.columnSpecs.empty(PRINT);
     const std::string& delimiter = run_.settings.columnDelimiter;
@@ -120,39 +130,44 @@ class Composer {
         line += header;
       }
       removeTrailingBlanks(line);
-      putLine(line);
+      if (!sink_.writeLine(line, &error_)) return false;
     }
+    return true;
   }
 
-  void writePageFooter() {
+  bool writePageFooter() {
     const LabelTable& labels = run_.labels;
-    for (int i = 0; i < labels.lineCount[FOOTER]; ++i)
-      putLine(formatLabelLine(run_, labels.lines[FOOTER][i], FOOTER,
-                              run_.geometry.pageWidth));
-    check(sink_.endPage(run_.settings.eject ? kEject : std::string_view(), &error_));
+    for (int i = 0; i < labels.lineCount[FOOTER]; ++i) {
+      if (!sink_.writeLine(formatLabelLine(run_, labels.lines[FOOTER][i], FOOTER,
+                                           run_.geometry.pageWidth),
+                           &error_))
+        return false;
+    }
+    if (!sink_.endPage(run_.settings.eject ? kEject : std::string_view(), &error_))
+      return false;
     pageOpen_ = false;
+    return true;
   }
 
-  void putLine(const std::string& line) { check(sink_.writeLine(line, &error_)); }
-
-  void check(bool written) {
-    if (!written) fail("Cannot write " + run_.settings.outputName + ": " + error_);
-  }
-
-  void finish() {
+  Outcome finish() {
     run_.console.endProgress();
-    check(sink_.close(&error_));
-    deleteStagingFile(run_);
+    if (!sink_.close(&error_)) return writeFailure();
+    return deleteStagingFile(run_);
+  }
+
+  Outcome writeFailure() {
+    return fail("Cannot write " + run_.settings.outputName + ": " + error_);
   }
 
   // A full disk or a refused file: nothing useful can follow, but the
   // staging file is not left behind.
-  [[noreturn]] void fail(const std::string& message) {
+  Outcome fail(std::string message) {
     run_.console.endProgress();
     std::string ignored;
     sink_.close(&ignored);
-    deleteStagingFile(run_);
-    stopWithMessage(run_, message);
+    if (Outcome deleted = deleteStagingFile(run_); deleted.stopped())
+      return deleted;
+    return Outcome::stop(std::move(message));
   }
 
   Run& run_;
@@ -167,6 +182,8 @@ class Composer {
 
 }  // namespace
 
-void composePages(Run& run, PageSink& sink) { Composer(run, sink).compose(); }
+Outcome composePages(Run& run, PageSink& sink) {
+  return Composer(run, sink).compose();
+}
 
 }  // namespace folioset

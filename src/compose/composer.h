@@ -7,9 +7,9 @@
 
 namespace folioset {
 
-// Hands the pages to `sink` and deletes the StagingFile; returns normally
-// also after Esc. Stops the run with a message when the sink fails.
-void composePages(Run& run, PageSink& sink);
+// Hands the pages to `sink` and deletes the staging file; goes on also after
+// Esc. Stops the run with a line naming the output when the sink fails.
+Outcome composePages(Run& run, PageSink& sink);
 
 }  // namespace folioset
 

@@ -80,12 +80,12 @@ class ComposerTest : public ::testing::Test {
   }
 
   void stage(const std::vector<std::string>& lines) {
-    createStagingFile(run_);
+    ASSERT_FALSE(createStagingFile(run_).stopped());
     for (const std::string& line : lines) {
       setStageBuffer(run_, line);
-      putStageRecord(run_);
+      ASSERT_FALSE(putStageRecord(run_).stopped());
     }
-    closeStagingFile(run_);
+    ASSERT_FALSE(closeStagingFile(run_).stopped());
   }
 
   void stageNumbered(int count) {
@@ -112,9 +112,11 @@ class ComposerTest : public ::testing::Test {
   void setFooter(const std::string& stored) { setLines(FOOTER, {stored}); }
 
   // Composes into the output file, as a run does.
-  void compose() {
+  // Composes into the output file; the status the run ends with, -1 when
+  // it goes on.
+  int compose() {
     TextPageSink sink(run_.settings.outputPath());
-    composePages(run_, sink);
+    return testsupport::endStatus(run_, composePages(run_, sink));
   }
 
   std::string output() { return testsupport::fileBytes("out.prn"); }
@@ -131,7 +133,7 @@ TEST_F(ComposerTest, ColumnsFillTopToBottomThenLeftToRight) {
   layout(20, 2, 2);  // column width 8
   setFooter("L--");
   stageNumbered(5);
-  compose();
+  ASSERT_EQ(compose(), -1);
 
   const std::string title1 = std::string(7, ' ') + "Page 1";
   const std::string title2 = std::string(7, ' ') + "Page 2";
@@ -179,7 +181,7 @@ TEST_F(ComposerTest, PageBlocksWithDefaultGeometry) {
     layout(80, 2, 59);
     setFooter("REnd ^B");
     stageNumbered(c.staged);
-    compose();
+    ASSERT_EQ(compose(), -1);
 
     std::vector<std::string> expected;
     for (size_t p = 0; p < c.pages.size(); ++p) {
@@ -205,7 +207,7 @@ TEST_F(ComposerTest, GivingBackComposedPagesLeavesTheOutputAlone) {
     layout(80, 3, 3000);
     stage(lines);
     run_.staging.reader.setReleaseStep(pass == 0 ? 0 : 4096);
-    compose();
+    ASSERT_EQ(compose(), -1);
     outputs[pass] = output();
     run_.counters = RunCounters();
   }
@@ -220,7 +222,7 @@ TEST_F(ComposerTest, EmptyInputStillGetsOneHeader) {
   run_.settings.setupString = "\x1b@";
   run_.settings.resetString = "\x1b" "E";
   stage({});
-  compose();
+  ASSERT_EQ(compose(), -1);
   EXPECT_EQ(output(), "\x1b@" + crlf({std::string(7, ' ') + "Page 1",
                                       "name     | name", "===      | ==="}) +
                           "\x1b" "E");
@@ -235,7 +237,7 @@ TEST_F(ComposerTest, FormFeedRowEndsThePageWithOneColumn) {
   setFooter("Lf");
   run_.settings.eject = true;
   stage({"A", "\f", "B", "C", "\f"});
-  compose();
+  ASSERT_EQ(compose(), -1);
   // The last form feed closes page 2 and opens nothing.
   EXPECT_EQ(output(), crlf({"1", "A", "f"}) + "\f" +
                           crlf({"2", "B", "C", "f"}) + "\f");
@@ -248,7 +250,7 @@ TEST_F(ComposerTest, EjectWithoutFootersFollowsTheLastRow) {
   run_.settings.eject = true;
   run_.settings.resetString = "R";
   stageNumbered(5);
-  compose();
+  ASSERT_EQ(compose(), -1);
   EXPECT_EQ(output(), crlf({"1", "L1       | L3", "L2       | L4"}) + "\f" +
                           crlf({"2", "L5       |"}) + "\fR");
 }
@@ -257,7 +259,7 @@ TEST_F(ComposerTest, EmptyCellsAndRecordsBeginningWithNul) {
   // Two blank rows: the delimiter is kept up to its last non-blank.
   layout(80, 2, 59);
   stage({"", ""});
-  compose();
+  ASSERT_EQ(compose(), -1);
   EXPECT_EQ(output(), crlf({std::string(37, ' ') + "Page 1",
                             std::string(39, ' ') + "|",
                             std::string(39, ' ') + "|"}));
@@ -265,7 +267,7 @@ TEST_F(ComposerTest, EmptyCellsAndRecordsBeginningWithNul) {
   run_.counters = RunCounters();
   layout(80, 1, 59);
   stage({"", "x"});
-  compose();
+  ASSERT_EQ(compose(), -1);
   EXPECT_EQ(output(), crlf({std::string(37, ' ') + "Page 1", "", "x"}));
 
   // Wider than a record: a record gives at most 200 characters, an empty
@@ -276,7 +278,7 @@ TEST_F(ComposerTest, EmptyCellsAndRecordsBeginningWithNul) {
   ASSERT_EQ(run_.geometry.columnWidth, 250);
   setTitle("L");
   stage({"", std::string("\0x", 2), "y"});
-  compose();
+  ASSERT_EQ(compose(), -1);
   EXPECT_EQ(output(), crlf({"", std::string(200, ' ') + "|y",
                             std::string(250, ' ') + "|"}));
 }
@@ -285,7 +287,7 @@ TEST_F(ComposerTest, ColumnHeadersAreAlignedPerColumnAndCountedPerPage) {
   layout(17, 2, 1);  // column width 7; 'Page 1' gets 5.5 -> 6 blanks
   setLines(HEADER, {"Rh", "Labcdefghij"});
   stageNumbered(4);
-  compose();
+  ASSERT_EQ(compose(), -1);
   const std::string page1 = crlf({std::string(6, ' ') + "Page 1",
                                   "      h |       h", "abcdefg | abcdefg",
                                   "L1      | L2"});
@@ -303,7 +305,7 @@ TEST_F(ComposerTest, PrintListCutsHeadersWithoutAligningThem) {
   run_.settings.gapString = "  ";
   setLines(HEADER, {"RABCDEFGHIJ", "C^B"});
   stage({"abcdefghij"});
-  compose();
+  ASSERT_EQ(compose(), -1);
   EXPECT_EQ(output(), crlf({std::string(6, ' ') + "Page 1",
                             "ABC  FG | ABC  FG", "^B      | ^B",
                             "abc  fg |"}));
@@ -318,7 +320,7 @@ TEST_F(ComposerTest, EscapeStopsWithoutFooterOrReset) {
   setFooter("Lfoot");
   run_.settings.resetString = "R";
   stageNumbered(5);
-  compose();
+  ASSERT_EQ(compose(), -1);
   EXPECT_EQ(output(), crlf({"1", "L1", "L2"}));
   EXPECT_EQ(out_, "Preparing page 1 of 1 \nEscape pressed.  Aborting...\n");
   EXPECT_FALSE(fs::exists(kStagingFileName));
@@ -328,12 +330,7 @@ TEST_F(ComposerTest, UncreatableOutputStopsTheRun) {
   run_.settings.outputName = "NODIR/OUT.PRN";
   run_.settings.outputTyped = "nodir/out.prn";
   stageNumbered(3);
-  try {
-    compose();
-    FAIL() << "the run went on";
-  } catch (const RunEnd& end) {
-    EXPECT_EQ(end.status, 1);
-  }
+  EXPECT_EQ(compose(), 1);
   EXPECT_EQ(out_, "Cannot create NODIR/OUT.PRN: No such file or directory\n");
   EXPECT_FALSE(fs::exists(kStagingFileName));
 }
@@ -343,7 +340,7 @@ TEST_F(ComposerTest, PageTotalIsOnlyRoughForLargeDivisors) {
   layout(10, 1, 1001);
   setTitle("L^B");
   stageNumbered(1002);
-  compose();
+  ASSERT_EQ(compose(), -1);
   EXPECT_EQ(out_, "Preparing page 1 of 1 \rPreparing page 2 of 1 \n");
   EXPECT_EQ(run_.counters.pageNumber, 2);
 }
@@ -355,7 +352,7 @@ TEST_F(ComposerTest, DegenerateGeometryNeitherLoopsNorCrashes) {
   run_.geometry.textLinesPerPage = 0;
   setLines(TITLE, {});
   stageNumbered(3);
-  compose();
+  ASSERT_EQ(compose(), -1);
   // One row a page; each row holds records r and r + 1.
   EXPECT_EQ(output(), crlf({" |", " |"}));
   EXPECT_EQ(run_.counters.pageNumber, 2);
@@ -406,7 +403,7 @@ TEST_F(ComposerTest, SinkGetsPagesLinesAndPrinterStrings) {
     run_.settings.resetString = "R";
     stage(c.staged);
     RecordingSink sink;
-    composePages(run_, sink);
+    EXPECT_EQ(testsupport::endStatus(run_, composePages(run_, sink)), -1);
     EXPECT_EQ(sink.calls, c.calls);
     EXPECT_FALSE(fs::exists(kStagingFileName));
   }
@@ -431,7 +428,7 @@ TEST_F(ComposerTest, RefusedSinkCallStopsTheRun) {
     layout(20, 1, 10);
     stageNumbered(3);
     RecordingSink sink(failAt);
-    EXPECT_EQ(testsupport::endStatus([&] { composePages(run_, sink); }), 1);
+    EXPECT_EQ(testsupport::endStatus(run_, composePages(run_, sink)), 1);
     const std::string tail = std::string(message) + "\n";
     ASSERT_GE(out_.size(), tail.size());
     EXPECT_EQ(out_.substr(out_.size() - tail.size()), tail);

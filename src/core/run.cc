@@ -2,8 +2,6 @@
 
 namespace folioset {
 
-void endRun(int status) { throw RunEnd{status}; }
-
 bool escapePressed(Run& run) {
   // Polled once per line or record: at the end of the keys, cheaply.
   if (run.keyboard.exhausted()) return false;
@@ -13,12 +11,6 @@ bool escapePressed(Run& run) {
   run.console.writeLine("Escape pressed.  Aborting...");
   run.escapeSeen = true;
   return true;
-}
-
-void stopWithMessage(Run& run, std::string_view message) {
-  run.console.endProgress();
-  run.console.writeLine(message);
-  endRun(kExitRefused);
 }
 
 }  // namespace folioset

@@ -19,12 +19,6 @@
 
 namespace folioset {
 
-// Thrown to end the run at once; the entry point turns it into the exit
-// status after closing what is open.
-struct RunEnd {
-  int status;
-};
-
 struct Run {
   Run(platform::Console& console, platform::Keyboard& keyboard,
       const platform::Clock& clock)
@@ -50,15 +44,9 @@ struct Run {
   const platform::Clock& clock;
 };
 
-[[noreturn]] void endRun(int status);
-
 // Polls the keyboard once. On Esc prints "Escape pressed.  Aborting..." and
 // returns true; any other key is discarded.
 bool escapePressed(Run& run);
-
-// Prints `message` as one console line and ends the run with status 1. For
-// failures of the file system, which name the file and the reason.
-[[noreturn]] void stopWithMessage(Run& run, std::string_view message);
 
 }  // namespace folioset
 

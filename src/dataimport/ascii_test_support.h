@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "core/field_table.h"
-#include "toolkit/toolkit.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "staging/staging_store.h"
+#include "toolkit/toolkit.h"
 #include "util/numform.h"
 
 namespace folioset::asciitest {

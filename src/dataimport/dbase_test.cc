@@ -803,7 +803,7 @@ TEST(DbfDamageTest, MutatedTablesAreRefusedOrReadSafely) {
       ++refused;
       ASSERT_EQ(status, kExitRefused) << "round " << round;
     }
-    deleteStagingFile(t.run);
+    EXPECT_EQ(endStatus(t.run, deleteStagingFile(t.run)), -1);
   }
   // The damage must exercise both ways out.
   EXPECT_GT(refused, 100) << read;

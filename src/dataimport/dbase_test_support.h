@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/toolkit.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "toolkit/toolkit.h"
 
 namespace folioset::dbasetest {
 

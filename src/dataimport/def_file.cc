@@ -4,11 +4,11 @@
 #include <string>
 #include <string_view>
 
-#include "util/tokenizer.h"
 #include "platform/text_reader.h"
 #include "staging/column_ranges.h"
 #include "util/numform.h"
 #include "util/text_helpers.h"
+#include "util/tokenizer.h"
 
 namespace folioset {
 

@@ -48,18 +48,18 @@ void printGeometryReport(Run& run) {
 
 // A page that leaves no room for a column or for a text line cannot be
 // composed; stop before any file is written.
-void checkGeometry(Run& run) {
-  const Geometry& g = run.geometry;
+Outcome checkGeometry(const Geometry& g) {
   if (g.columnWidth < 1) {
-    stopWithMessage(run, "Invalid page geometry: the column width is" +
-                             numberText(g.columnWidth) +
-                             ".  /WIDTH= is too small for /COLUMNS= and /DELIM=.");
+    return Outcome::stop("Invalid page geometry: the column width is" +
+                         numberText(g.columnWidth) +
+                         ".  /WIDTH= is too small for /COLUMNS= and /DELIM=.");
   }
   if (g.textLinesPerPage < 1) {
-    stopWithMessage(run, "Invalid page geometry: the text lines per page are" +
-                             numberText(g.textLinesPerPage) +
-                             ".  /LINES= is too small for the title, header and footer lines.");
+    return Outcome::stop("Invalid page geometry: the text lines per page are" +
+                         numberText(g.textLinesPerPage) +
+                         ".  /LINES= is too small for the title, header and footer lines.");
   }
+  return Outcome::goOn();
 }
 
 void printStatistics(Run& run) {
@@ -131,10 +131,6 @@ int concludeRun(Run& run, const Outcome& outcome) {
   return outcome.status();
 }
 
-void endIfStopped(Run& run, const Outcome& outcome) {
-  if (outcome.stopped()) endRun(concludeRun(run, outcome));
-}
-
 Outcome settleSettings(Run& run) {
   Settings& s = run.settings;
   if (Outcome named = checkFileNames(run); named.stopped()) return named;
@@ -181,7 +177,7 @@ Outcome runPhases(Run& run) {
   run.geometry.textLinesPerPage = run.geometry.pageLines - run.labels.lineCount[TITLE] -
                                   run.labels.lineCount[HEADER] - run.labels.lineCount[FOOTER];
   printGeometryReport(run);
-  checkGeometry(run);
+  if (Outcome fits = checkGeometry(run.geometry); fits.stopped()) return fits;
   clipColumnSpecs(run);
 
   platform::TextReader input;
@@ -208,25 +204,21 @@ Outcome runPhases(Run& run) {
 
   printStatistics(run);
   TextPageSink output(s.outputPath());
-  composePages(run, output);
+  if (Outcome composed = composePages(run, output); composed.stopped())
+    return composed;
   reportLabelOverflows(run);
   return Outcome::goOn();
 }
 
 int runFolioset(Run& run) {
-  try {
-    run.console.clearScreen();
-    run.console.writeLine(kBanner);
-    if (Outcome parsed = parseOptions(run); parsed.stopped())
-      return concludeRun(run, parsed);
-    if (Outcome settled = settleSettings(run); settled.stopped())
-      return concludeRun(run, settled);
-    if (Outcome phases = runPhases(run); phases.stopped())
-      return concludeRun(run, phases);
-  } catch (const RunEnd& end) {
-    run.console.endProgress();
-    return end.status;
-  }
+  run.console.clearScreen();
+  run.console.writeLine(kBanner);
+  if (Outcome parsed = parseOptions(run); parsed.stopped())
+    return concludeRun(run, parsed);
+  if (Outcome settled = settleSettings(run); settled.stopped())
+    return concludeRun(run, settled);
+  if (Outcome phases = runPhases(run); phases.stopped())
+    return concludeRun(run, phases);
   return run.escapeSeen ? kExitEscape : kExitOk;
 }
 

@@ -9,19 +9,15 @@ namespace folioset {
 // Says what the run ends with: the outcome's line, then the help when it
 // asks for it. Gives the exit status.
 int concludeRun(Run& run, const Outcome& outcome);
-// Ends the run with `outcome` when it stopped.
-void endIfStopped(Run& run, const Outcome& outcome);
 // The whole run on run.commandTail: banner, options, settleSettings(), then
-// runPhases().
-// Returns the exit status.
+// runPhases(). Returns the exit status.
 int runFolioset(Run& run);
 // The checks of the Settings, the output name cleared as the policy allows,
 // the range lists and the field layout of a data input read, and the
 // settings report.
 Outcome settleSettings(Run& run);
 // Everything after option processing, on Settings already filled: geometry,
-// labels, reading, statistics, composing and the closing report. The
-// geometry check and composing still throw RunEnd when they stop the run.
+// labels, reading, statistics, composing and the closing report.
 Outcome runPhases(Run& run);
 // The derived geometry from the Settings (no labels yet).
 void deriveGeometry(Run& run);

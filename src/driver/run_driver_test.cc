@@ -1,67 +1,39 @@
 // The run's phases on Settings filled directly, as option processing would.
 #include "driver/run_driver.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 #include <string>
 
-#include <gtest/gtest.h>
-
 #include "options/validate.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
+#include "toolkit/toolkit.h"
 
 namespace folioset {
 namespace {
 
 class RunPhases : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/folioset-driver-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    ASSERT_NE(getcwd(oldCwd_, sizeof oldCwd_), nullptr);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-  }
-  void TearDown() override {
-    ASSERT_EQ(chdir(oldCwd_), 0);
-    std::system(("rm -rf '" + dir_ + "'").c_str());
-  }
   static void writeFile(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
+    testsupport::writeFile(name, bytes);
   }
   static std::string readFile(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return testsupport::fileBytes(name);
   }
-  static bool exists(const std::string& name) { return access(name.c_str(), F_OK) == 0; }
+  static bool exists(const std::string& name) { return std::filesystem::exists(name); }
 
   // Runs the phases after option processing; returns the exit status.
   int runWith(Settings settings, const std::string& keys = "") {
-    console_.clear();
-    platform::Console console(&console_);
-    platform::ScriptedKeyboard keyboard(keys);
-    platform::FixedClock clock({1993, 10, 28, 9, 5, 30});
-    folioset::Run run(console, keyboard, clock);
+    testsupport::TestRun t(keys, {1993, 10, 28, 9, 5, 30});
+    folioset::Run& run = t.run;
     run.settings = settings;
     parseNumbers(run.settings);
     run.labels.lines[TITLE][1] = "CPage ^B";
     run.labels.highestLine[TITLE] = 1;
-    int status = kExitOk;
-    try {
-      if (Outcome phases = runPhases(run); phases.stopped())
-        status = concludeRun(run, phases);
-      else if (run.escapeSeen)
-        status = kExitEscape;
-    } catch (const RunEnd& end) {
-      status = end.status;
-    }
+    int status = testsupport::endStatus(run, runPhases(run));
+    if (status == -1) status = run.escapeSeen ? kExitEscape : kExitOk;
+    console_ = t.out;
     geometry_ = run.geometry;
     return status;
   }
@@ -78,8 +50,7 @@ class RunPhases : public ::testing::Test {
     return s;
   }
 
-  std::string dir_;
-  char oldCwd_[4096];
+  testsupport::TempWorkDir dir_;
   std::string console_;
   Geometry geometry_;
 };

@@ -20,11 +20,6 @@ Outcome stagingFailure(const char* what, const std::string& reason) {
   return Outcome::stop(std::move(message));
 }
 
-// The composer's calls end the run where they fail.
-[[noreturn]] void endWith(Run& run, const Outcome& failure) {
-  stopWithMessage(run, failure.line());
-}
-
 // A staging file that could not be written whole is of no use, and on a full
 // disk it holds the space that ran out: it goes before the run stops.
 Outcome writeFailure(Run& run, const std::string& reason) {
@@ -128,42 +123,42 @@ Outcome readStageRecord(Run& run, int64_t n, int stream) {
   return Outcome::goOn();
 }
 
-void openStagingForReading(Run& run, int streams) {
-  if (Outcome closed = closeStagingFile(run); closed.stopped())
-    endWith(run, closed);
+Outcome openStagingForReading(Run& run, int streams) {
+  if (Outcome closed = closeStagingFile(run); closed.stopped()) return closed;
   run.staging.reader.close();
   std::string error;
-  if (!run.staging.reader.open(kStagingFileName, kRecordLength, &error)) {
-    endWith(run, stagingFailure("Cannot read", error));
-  }
+  if (!run.staging.reader.open(kStagingFileName, kRecordLength, &error))
+    return stagingFailure("Cannot read", error);
   run.staging.reader.setStreams(streams < 1 ? 1 : streams);
+  return Outcome::goOn();
 }
 
-std::string_view stageRecordView(Run& run, int64_t n, int stream) {
+Outcome stageRecordView(Run& run, int64_t n, int stream,
+                        std::string_view* view) {
   static const char kNulRecord[kRecordLength] = {};
   const char* record = nullptr;
   std::string error;
-  if (n >= 1 && !run.staging.reader.view(n, stream, &record, &error)) {
-    endWith(run, stagingFailure("Cannot read", error));
-  }
-  return std::string_view(record != nullptr ? record : kNulRecord,
-                          kRecordLength);
+  if (n >= 1 && !run.staging.reader.view(n, stream, &record, &error))
+    return stagingFailure("Cannot read", error);
+  *view = std::string_view(record != nullptr ? record : kNulRecord,
+                           kRecordLength);
+  return Outcome::goOn();
 }
 
 void releaseStageRecordsBefore(Run& run, int64_t n) {
   run.staging.reader.release(n);
 }
 
-void deleteStagingFile(Run& run) {
+Outcome deleteStagingFile(Run& run) {
   run.staging.reader.close();
   std::string error;
   if (run.staging.writer.isOpen()) run.staging.writer.close(&error);
   error.clear();
   // A file already gone is as good as removed.
   if (!platform::removeFile(kStagingFileName, &error) &&
-      platform::pathExists(kStagingFileName)) {
-    endWith(run, stagingFailure("Cannot delete", error));
-  }
+      platform::pathExists(kStagingFileName))
+    return stagingFailure("Cannot delete", error);
+  return Outcome::goOn();
 }
 
 }  // namespace folioset

@@ -33,19 +33,17 @@ Outcome closeStagingFile(Run& run);
 // Reads record n (1-based) into stageBuffer; beyond the end: 200 NULs.
 Outcome readStageRecord(Run& run, int64_t n, int stream = 0);
 
-// The composer's calls below still end the run themselves on a failure.
-//
 // Opens the file for reading by record number; `streams` windows (one per
 // page column) are kept for contiguous reads.
-void openStagingForReading(Run& run, int streams);
+Outcome openStagingForReading(Run& run, int streams);
 // Record n as readStageRecord would read it, without copying it into
 // stageBuffer: 200 characters, valid until the next read of the file.
-std::string_view stageRecordView(Run& run, int64_t n, int stream);
+Outcome stageRecordView(Run& run, int64_t n, int stream, std::string_view* view);
 // The composer is past every record before n: the file may give their
 // storage back early instead of holding it all until it is deleted.
 void releaseStageRecordsBefore(Run& run, int64_t n);
 // Closes and deletes "{TEMP}.TXT".
-void deleteStagingFile(Run& run);
+Outcome deleteStagingFile(Run& run);
 
 }  // namespace folioset
 

@@ -60,7 +60,7 @@ TEST(StagingStoreTest, RecordsReadBackByNumberAndBeyondTheEndAreNul) {
   ASSERT_EQ(endStatus(t.run, closeStagingFile(t.run)), -1);
   EXPECT_EQ(fs::file_size("{TEMP}.TXT"), 800u);
 
-  openStagingForReading(t.run, 2);
+  ASSERT_EQ(endStatus(t.run, openStagingForReading(t.run, 2)), -1);
   // Out of order and across streams, as the composer reads them.
   const struct {
     int64_t n;
@@ -80,10 +80,10 @@ TEST(StagingStoreTest, RecordsReadBackByNumberAndBeyondTheEndAreNul) {
     EXPECT_EQ(t.run.stageBuffer, read.record) << read.n;
   }
 
-  deleteStagingFile(t.run);
+  EXPECT_EQ(endStatus(t.run, deleteStagingFile(t.run)), -1);
   EXPECT_FALSE(fs::exists("{TEMP}.TXT"));
   // Deleting what is already gone is not a failure.
-  EXPECT_EQ(endStatus([&] { deleteStagingFile(t.run); }), -1);
+  EXPECT_EQ(endStatus(t.run, deleteStagingFile(t.run)), -1);
   EXPECT_EQ(t.out, "");
 }
 
@@ -144,7 +144,7 @@ TEST(StagingStoreTest, FailedWriteRemovesTheFileBeforeTheRunStops) {
 TEST(StagingStoreTest, UnreadableFileStopsWithItsName) {
   TempWorkDir dir;
   TestRun t;
-  EXPECT_EQ(endStatus([&] { openStagingForReading(t.run, 1); }),
+  EXPECT_EQ(endStatus(t.run, openStagingForReading(t.run, 1)),
             kExitRefused);
   EXPECT_NE(t.out.find("{TEMP}.TXT"), std::string::npos) << t.out;
 }

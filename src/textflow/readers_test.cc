@@ -74,7 +74,7 @@ struct ReaderRun {
   // store cannot tell those from a text's own trailing blanks).
   Records staged() {
     EXPECT_EQ(endStatus(run, closeStagingFile(run)), -1) << out;
-    openStagingForReading(run, 1);
+    EXPECT_EQ(endStatus(run, openStagingForReading(run, 1)), -1) << out;
     Records records;
     for (int64_t n = 1; n <= run.counters.linesStaged; ++n) {
       EXPECT_EQ(endStatus(run, readStageRecord(run, n)), -1) << out;

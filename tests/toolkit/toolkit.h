@@ -78,17 +78,6 @@ inline int endStatus(Run& run, const Outcome& outcome) {
   return concludeRun(run, outcome);
 }
 
-// Runs `body`; the status it ends the run with, or -1 when it returns.
-template <typename Body>
-int endStatus(Body body) {
-  try {
-    body();
-  } catch (const RunEnd& end) {
-    return end.status;
-  }
-  return -1;
-}
-
 // A fresh directory under /tmp, the working directory while it lives.
 class TempWorkDir {
  public:
