@@ -65,11 +65,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Every column an entry covers is on the page; a field of no width
     // (as after a zero-width field at the line's end) covers none.
     for (int kind : {BREAK, SUM, PRINT})
-      for (const ColumnSpec& entry : run.columnSpecs.lists[kind]) {
-        FUZZ_CHECK(entry.second >= 0);
-        if (entry.begin > 0 && entry.second > 0)
-          FUZZ_CHECK(entry.begin <= run.geometry.columnWidth &&
-                     entry.begin + entry.second - 1 <= run.geometry.columnWidth);
+      for (const ColumnSpan& span : run.columnSpecs.spans[kind]) {
+        FUZZ_CHECK(span.length >= 0);
+        if (span.begin > 0 && span.length > 0)
+          FUZZ_CHECK(span.begin <= run.geometry.columnWidth &&
+                     span.begin + span.length - 1 <= run.geometry.columnWidth);
       }
 
     if (Outcome created = createStagingFile(run); created.stopped())

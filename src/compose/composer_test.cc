@@ -300,8 +300,8 @@ TEST_F(ComposerTest, ColumnHeadersAreAlignedPerColumnAndCountedPerPage) {
 
 TEST_F(ComposerTest, PrintListCutsHeadersWithoutAligningThem) {
   layout(17, 2, 5);  // column width 7
-  run_.columnSpecs.lists[PRINT][0] = {1, 3};
-  run_.columnSpecs.lists[PRINT][1] = {6, 2};
+  run_.columnSpecs.spans[PRINT][0] = {1, 3};
+  run_.columnSpecs.spans[PRINT][1] = {6, 2};
   run_.settings.gapString = "  ";
   setLines(HEADER, {"RABCDEFGHIJ", "C^B"});
   stage({"abcdefghij"});

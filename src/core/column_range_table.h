@@ -10,19 +10,29 @@ namespace folioset {
 enum ColumnKind { BREAK = 1, SUM = 2, PRINT = 3 };
 constexpr int kSpecEntries = 10;
 
-// Before clipping: (first column, last column), a field reference as
-// negative numbers, second 0 while not given. After clipping: (begin, length).
-struct ColumnSpec {
+// An entry of a range list as typed: its first and last column, or a field
+// reference as negative numbers until it is resolved; last is 0 until given.
+struct ColumnRange {
+  int first = 0;
+  int last = 0;
+};
+
+// An entry fitted into the page column: where it begins (1-based) and how
+// many characters it covers. Staging and composing work with these.
+struct ColumnSpan {
   int begin = 0;
-  int second = 0;
+  int length = 0;
 };
 
 struct ColumnSpecTable {
-  // lists[kind][0..9] are entries 1 to 10.
-  std::array<std::array<ColumnSpec, kSpecEntries>, 4> lists{};
+  // [kind][0..9] are entries 1 to 10.
+  std::array<std::array<ColumnRange, kSpecEntries>, 4> ranges{};
+  std::array<std::array<ColumnSpan, kSpecEntries>, 4> spans{};
+  // The picture of each SUM entry: by range before fitting, by span after.
   std::array<std::string, kSpecEntries> sumPicture;
 
-  bool empty(int kind) const { return lists[kind][0].begin == 0; }
+  // True when `kind` has no span on the page.
+  bool empty(int kind) const { return spans[kind][0].begin == 0; }
 };
 
 }  // namespace folioset

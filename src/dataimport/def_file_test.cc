@@ -259,14 +259,14 @@ TEST(NameLineTest, FieldReferencesGetTheColumnsOfTheFormattedLine) {
   DefRun t(joinLines({"Z=;", "C 20 0 20 Customer name", "N 8 2 10 Balance",
                       "C 2 0 0 Hidden", "D 8 . 8"}));
   ColumnSpecTable& specs = t.run.columnSpecs;
-  specs.lists[SUM][0] = {-3, -3};    // V3
-  specs.lists[BREAK][0] = {-5, -5};  // V5, behind a hidden field
+  specs.ranges[SUM][0] = {-3, -3};    // V3
+  specs.ranges[BREAK][0] = {-5, -5};  // V5, behind a hidden field
   ASSERT_EQ(t.read(), -1) << t.out;
-  EXPECT_EQ(specs.lists[SUM][0].begin, 23);
-  EXPECT_EQ(specs.lists[SUM][0].second, 32);
+  EXPECT_EQ(specs.ranges[SUM][0].first, 23);
+  EXPECT_EQ(specs.ranges[SUM][0].last, 32);
   EXPECT_EQ(specs.sumPicture[0], "#######.##");
-  EXPECT_EQ(specs.lists[BREAK][0].begin, 35);
-  EXPECT_EQ(specs.lists[BREAK][0].second, 42);
+  EXPECT_EQ(specs.ranges[BREAK][0].first, 35);
+  EXPECT_EQ(specs.ranges[BREAK][0].last, 42);
 }
 
 TEST(NameLineTest, TableFieldsOfOtherTypesTakeOnlyTheirGap) {

@@ -39,14 +39,14 @@ Outcome rangeListError(Run& run, char ch, size_t position,
 }
 
 Outcome parseOne(Run& run, int kind, const std::string& text) {
-  auto& list = run.columnSpecs.lists[kind];
+  auto& list = run.columnSpecs.ranges[kind];
   const std::string s = text + ",";
   int e = 0;  // index of the entry being filled (entry e + 1)
   int state = 0;
   char pending = 0;
   // Entries past the tenth do not exist: they read as empty.
-  auto beginOf = [&](int index) {
-    return index < kSpecEntries ? list[index].begin : 0;
+  auto firstOf = [&](int index) {
+    return index < kSpecEntries ? list[index].first : 0;
   };
 
   for (size_t i = 0; i < s.size(); ++i) {
@@ -66,37 +66,37 @@ Outcome parseOne(Run& run, int kind, const std::string& text) {
     } else if (ch >= '0' && ch <= '9') {
       if (state == 0 || e >= kSpecEntries)
         return rangeListError(run, ch, position, s);
-      int& field = state == 1 ? list[e].begin : list[e].second;
+      int& field = state == 1 ? list[e].first : list[e].last;
       // Digits build the magnitude; a field reference is stored negated.
       int magnitude = std::abs(field) * 10 + (ch - '0');
       if (magnitude > kLargestNumber)
         return rangeListError(run, ch, position, s);
       field = pending == 'V' ? -magnitude : magnitude;
     } else if (ch == '-') {
-      if (state != 1 || beginOf(e) == 0)
+      if (state != 1 || firstOf(e) == 0)
         return rangeListError(run, ch, position, s);
       state = 2;
     } else if (ch == ',') {
-      if (beginOf(e) == 0) return rangeListError(run, ch, position, s);
-      ColumnSpec& entry = list[e];
-      if (entry.second == 0) {
-        entry.second = entry.begin;
-      } else if (std::abs(entry.second) < std::abs(entry.begin)) {
+      if (firstOf(e) == 0) return rangeListError(run, ch, position, s);
+      ColumnRange& entry = list[e];
+      if (entry.last == 0) {
+        entry.last = entry.first;
+      } else if (std::abs(entry.last) < std::abs(entry.first)) {
         run.console.writeLine("End range must be greater than begin range");
         return rangeListError(run, ch, position, s);
       }
-      if (pending == 'V' && entry.second != entry.begin) {
+      if (pending == 'V' && entry.last != entry.first) {
         // A field range stands for one entry per field.
-        const int first = std::abs(entry.begin);
-        const int last = std::abs(entry.second);
+        const int first = std::abs(entry.first);
+        const int last = std::abs(entry.last);
         if (e + (last - first) >= kSpecEntries) {
           return rangeListError(run, ch, position, s);
         }
-        entry.second = entry.begin;
+        entry.last = entry.first;
         for (int field = first + 1; field <= last; ++field) {
-          ColumnSpec& next = list[e + (field - first)];
-          next.begin = -field;
-          next.second = -field;
+          ColumnRange& next = list[e + (field - first)];
+          next.first = -field;
+          next.last = -field;
         }
         e += last - first;
       }
@@ -112,7 +112,8 @@ Outcome parseOne(Run& run, int kind, const std::string& text) {
 }  // namespace
 
 Outcome parseColumnSpecs(Run& run) {
-  for (auto& list : run.columnSpecs.lists) list = {};
+  for (auto& list : run.columnSpecs.ranges) list = {};
+  for (auto& list : run.columnSpecs.spans) list = {};
   const Settings& settings = run.settings;
   const std::string* texts[] = {nullptr, &settings.breakText,
                                 &settings.sumText, &settings.printText};
@@ -127,11 +128,11 @@ Outcome parseColumnSpecs(Run& run) {
 Outcome resolveVariableSpecs(Run& run) {
   const FieldTable& table = run.fieldTable;
   for (int kind : {BREAK, SUM, PRINT}) {
-    auto& list = run.columnSpecs.lists[kind];
+    auto& list = run.columnSpecs.ranges[kind];
     for (int j = 0; j < kSpecEntries; ++j) {
-      ColumnSpec& entry = list[j];
-      if (entry.begin >= 0) continue;
-      const int n = -entry.begin;
+      ColumnRange& entry = list[j];
+      if (entry.first >= 0) continue;
+      const int n = -entry.first;
       if (n > table.fieldCount()) {
         run.console.writeLine("Variable " + std::to_string(n) +
                               " of /BREAK, /SUM, or /PRINT specification is "
@@ -139,8 +140,8 @@ Outcome resolveVariableSpecs(Run& run) {
         return Outcome::end(kExitRefused);
       }
       const FieldDef& field = table.fields[n - 1];
-      entry.begin = field.outputStart;
-      entry.second = field.outputStart + shownWidth(field) - 1;
+      entry.first = field.outputStart;
+      entry.last = field.outputStart + shownWidth(field) - 1;
       if (kind == SUM) run.columnSpecs.sumPicture[j] = field.picture;
     }
   }
@@ -150,20 +151,21 @@ Outcome resolveVariableSpecs(Run& run) {
 void clipColumnSpecs(Run& run) {
   const int width = run.geometry.columnWidth;
   for (int kind : {BREAK, SUM, PRINT}) {
-    auto& list = run.columnSpecs.lists[kind];
+    const auto& ranges = run.columnSpecs.ranges[kind];
+    auto& spans = run.columnSpecs.spans[kind];
     auto& pictures = run.columnSpecs.sumPicture;
     bool warnedBegin = false;
     bool warnedEnd = false;
     int kept = 0;
     for (int j = 0; j < kSpecEntries; ++j) {
-      const ColumnSpec entry = list[j];
+      const ColumnRange& range = ranges[j];
       const std::string picture = pictures[j];
       // Entries that address no column (empty, or a field reference nothing
       // resolved) are left out.
-      if (entry.begin < 1) continue;
+      if (range.first < 1) continue;
       int length;
-      if (entry.second > width) {
-        if (entry.begin > width) {
+      if (range.last > width) {
+        if (range.first > width) {
           if (!warnedBegin) {
             run.console.writeLine(
                 "/SUM, /BREAK, or /PRINT specification begins outside of "
@@ -178,17 +180,17 @@ void clipColumnSpecs(Run& run) {
               "area.  Truncating.");
           warnedEnd = true;
         }
-        length = width - entry.begin + 1;
+        length = width - range.first + 1;
       } else {
-        length = entry.second - entry.begin + 1;
+        length = range.last - range.first + 1;
       }
-      list[kept] = ColumnSpec{entry.begin, length < 0 ? 0 : length};
+      spans[kept] = ColumnSpan{range.first, length < 0 ? 0 : length};
       // A SUM entry keeps its picture when it moves up.
       if (kind == SUM) pictures[kept] = picture;
       ++kept;
     }
     for (int j = kept; j < kSpecEntries; ++j) {
-      list[j] = ColumnSpec{};
+      spans[j] = ColumnSpan{};
       if (kind == SUM) pictures[j].clear();
     }
   }
@@ -196,13 +198,13 @@ void clipColumnSpecs(Run& run) {
 
 void appendPrintColumns(const Run& run, std::string_view text, int skip,
                         std::string& out) {
-  for (const ColumnSpec& entry : run.columnSpecs.lists[PRINT]) {
-    if (entry.begin <= 0) break;
-    const long start = static_cast<long>(entry.begin) - 1 + skip;
+  for (const ColumnSpan& span : run.columnSpecs.spans[PRINT]) {
+    if (span.begin <= 0) break;
+    const long start = static_cast<long>(span.begin) - 1 + skip;
     if (start >= 0 && static_cast<size_t>(start) < text.size() &&
-        entry.second > 0) {
+        span.length > 0) {
       out.append(text.substr(static_cast<size_t>(start),
-                             static_cast<size_t>(entry.second)));
+                             static_cast<size_t>(span.length)));
     }
     out.append(run.settings.gapString);
   }

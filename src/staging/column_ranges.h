@@ -16,7 +16,7 @@ Outcome parseColumnSpecs(Run& run);
 // outputStart and outputLength) and gives SUM entries the field's picture.
 // A reference past the last field is reported, and the run ends.
 Outcome resolveVariableSpecs(Run& run);
-// Fits the entries into columnWidth and turns them into (begin, length).
+// Fits the ranges into columnWidth as spans (begin, length).
 void clipColumnSpecs(Run& run);
 // The /PRINT ranges of `text` (after `skip` characters), each followed by
 // gapString, appended to `out`; `text` must not lie in `out`.

@@ -23,11 +23,22 @@ const char kFormatBlock[] =
     "\"C1-C5,V6\"\n"
     "Up to 10 of each specification can be provided.\n";
 
-Entries entriesOf(const Run& run, int kind) {
+// The entries of `kind` as parsed: (first, last).
+Entries rangesOf(const Run& run, int kind) {
   Entries result;
-  for (const ColumnSpec& entry : run.columnSpecs.lists[kind]) {
-    if (entry.begin == 0 && entry.second == 0) continue;
-    result.emplace_back(entry.begin, entry.second);
+  for (const ColumnRange& range : run.columnSpecs.ranges[kind]) {
+    if (range.first == 0 && range.last == 0) continue;
+    result.emplace_back(range.first, range.last);
+  }
+  return result;
+}
+
+// The entries of `kind` fitted into the column: (begin, length).
+Entries spansOf(const Run& run, int kind) {
+  Entries result;
+  for (const ColumnSpan& span : run.columnSpecs.spans[kind]) {
+    if (span.begin == 0 && span.length == 0) continue;
+    result.emplace_back(span.begin, span.length);
   }
   return result;
 }
@@ -75,7 +86,7 @@ TEST(ParseColumnSpecsTest, AcceptedTexts) {
       setSpecText(t.run, kind, c.text);
       int status = endStatus(t.run, parseColumnSpecs(t.run));
       EXPECT_EQ(status, -1) << c.text << "\n" << t.out;
-      EXPECT_EQ(entriesOf(t.run, kind), c.expected) << c.text;
+      EXPECT_EQ(rangesOf(t.run, kind), c.expected) << c.text;
       EXPECT_EQ(t.out, "") << c.text;
     }
   }
@@ -176,16 +187,16 @@ TEST(ParseColumnSpecsTest, KindsAreParsedInOrderAndTheFirstErrorEndsIt) {
   EXPECT_EQ(t.out,
             std::string("  Invalid character ; at position   3 in C1;,\n") +
                 kFormatBlock);
-  EXPECT_TRUE(t.run.columnSpecs.empty(SUM));
+  EXPECT_TRUE(rangesOf(t.run, SUM).empty());
 
   TestRun all;
   all.run.settings.breakText = "C1-3";
   all.run.settings.sumText = "";
   all.run.settings.printText = "C4-9,C1";
   ASSERT_EQ(endStatus(all.run, parseColumnSpecs(all.run)), -1);
-  EXPECT_EQ(entriesOf(all.run, BREAK), (Entries{{1, 3}}));
-  EXPECT_TRUE(all.run.columnSpecs.empty(SUM));
-  EXPECT_EQ(entriesOf(all.run, PRINT), (Entries{{4, 9}, {1, 1}}));
+  EXPECT_EQ(rangesOf(all.run, BREAK), (Entries{{1, 3}}));
+  EXPECT_TRUE(rangesOf(all.run, SUM).empty());
+  EXPECT_EQ(rangesOf(all.run, PRINT), (Entries{{4, 9}, {1, 1}}));
 }
 
 FieldTable threeFields() {
@@ -215,9 +226,9 @@ TEST(ResolveVariableSpecsTest, FieldsBecomeTheirColumnsAndSumsTakePictures) {
   t.run.settings.printText = "C1-4,V2-3";
   ASSERT_EQ(endStatus(t.run, parseColumnSpecs(t.run)), -1);
   ASSERT_EQ(endStatus(t.run, resolveVariableSpecs(t.run)), -1);
-  EXPECT_EQ(entriesOf(t.run, BREAK), (Entries{{1, 10}}));
-  EXPECT_EQ(entriesOf(t.run, SUM), (Entries{{23, 25}, {13, 20}, {40, 42}}));
-  EXPECT_EQ(entriesOf(t.run, PRINT), (Entries{{1, 4}, {13, 20}, {23, 25}}));
+  EXPECT_EQ(rangesOf(t.run, BREAK), (Entries{{1, 10}}));
+  EXPECT_EQ(rangesOf(t.run, SUM), (Entries{{23, 25}, {13, 20}, {40, 42}}));
+  EXPECT_EQ(rangesOf(t.run, PRINT), (Entries{{1, 4}, {13, 20}, {23, 25}}));
   const auto& pictures = t.run.columnSpecs.sumPicture;
   EXPECT_EQ(pictures[0], "");
   EXPECT_EQ(pictures[1], "#####.##");
@@ -271,11 +282,11 @@ TEST(ClipColumnSpecsTest, EntriesAreFittedToTheColumnWidth) {
     TestRun t;
     t.run.geometry.columnWidth = c.width;
     for (size_t j = 0; j < c.before.size(); ++j) {
-      t.run.columnSpecs.lists[c.kind][j] = {c.before[j].first,
+      t.run.columnSpecs.ranges[c.kind][j] = {c.before[j].first,
                                             c.before[j].second};
     }
     clipColumnSpecs(t.run);
-    EXPECT_EQ(entriesOf(t.run, c.kind), c.after);
+    EXPECT_EQ(spansOf(t.run, c.kind), c.after);
     EXPECT_EQ(t.out, c.output);
   }
 }
@@ -284,7 +295,7 @@ TEST(ClipColumnSpecsTest, EachWarningAtMostOncePerKind) {
   TestRun t;
   t.run.geometry.columnWidth = 10;
   for (int kind : {BREAK, SUM, PRINT}) {
-    auto& list = t.run.columnSpecs.lists[kind];
+    auto& list = t.run.columnSpecs.ranges[kind];
     list[0] = {20, 20};
     list[1] = {5, 15};
     list[2] = {30, 30};
@@ -294,7 +305,7 @@ TEST(ClipColumnSpecsTest, EachWarningAtMostOncePerKind) {
   const std::string one_kind = std::string(kSkipping) + kTruncating;
   EXPECT_EQ(t.out, one_kind + one_kind + one_kind);
   for (int kind : {BREAK, SUM, PRINT}) {
-    EXPECT_EQ(entriesOf(t.run, kind), (Entries{{5, 6}, {8, 3}}));
+    EXPECT_EQ(spansOf(t.run, kind), (Entries{{5, 6}, {8, 3}}));
   }
 }
 
@@ -302,12 +313,12 @@ TEST(ClipColumnSpecsTest, SumPictureMovesUpWithItsEntry) {
   TestRun t;
   t.run.geometry.columnWidth = 38;
   auto& specs = t.run.columnSpecs;
-  specs.lists[SUM][0] = {50, 55};
+  specs.ranges[SUM][0] = {50, 55};
   specs.sumPicture[0] = "######";
-  specs.lists[SUM][1] = {1, 8};
+  specs.ranges[SUM][1] = {1, 8};
   specs.sumPicture[1] = "#####.##";
   clipColumnSpecs(t.run);
-  EXPECT_EQ(entriesOf(t.run, SUM), (Entries{{1, 8}}));
+  EXPECT_EQ(spansOf(t.run, SUM), (Entries{{1, 8}}));
   EXPECT_EQ(specs.sumPicture[0], "#####.##");
   EXPECT_EQ(specs.sumPicture[1], "");
 }
@@ -315,7 +326,7 @@ TEST(ClipColumnSpecsTest, SumPictureMovesUpWithItsEntry) {
 TEST(SelectPrintColumnsTest, RangesFollowedByTheGap) {
   TestRun t;
   t.run.settings.gapString = "  ";
-  auto& list = t.run.columnSpecs.lists[PRINT];
+  auto& list = t.run.columnSpecs.spans[PRINT];
   list[0] = {1, 5};
   list[1] = {20, 3};
   const std::string text = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
@@ -335,7 +346,7 @@ TEST(SelectPrintColumnsTest, RangesFollowedByTheGap) {
 TEST(SelectPrintColumnsTest, AppendingKeepsWhatIsThere) {
   TestRun t;
   t.run.settings.gapString = "|";
-  t.run.columnSpecs.lists[PRINT][0] = {2, 3};
+  t.run.columnSpecs.spans[PRINT][0] = {2, 3};
   std::string out = "kept:";
   appendPrintColumns(t.run, "ABCDEF", 0, out);
   appendPrintColumns(t.run, "xyz", 0, out);

@@ -14,17 +14,17 @@ namespace folioset {
 namespace {
 
 // The part of stageBuffer under a clipped entry (begin, length).
-std::string_view textAt(const Run& run, const ColumnSpec& entry) {
+std::string_view textAt(const Run& run, const ColumnSpan& entry) {
   std::string_view buffer = run.stageBuffer;
-  if (entry.begin < 1 || entry.second < 1) return {};
+  if (entry.begin < 1 || entry.length < 1) return {};
   size_t start = static_cast<size_t>(entry.begin) - 1;
   if (start >= buffer.size()) return {};
-  return buffer.substr(start, static_cast<size_t>(entry.second));
+  return buffer.substr(start, static_cast<size_t>(entry.length));
 }
 
 void buildBreakKey(const Run& run, std::string& key) {
   key.clear();
-  for (const ColumnSpec& entry : run.columnSpecs.lists[BREAK]) {
+  for (const ColumnSpan& entry : run.columnSpecs.spans[BREAK]) {
     if (entry.begin > 0) key.append(textAt(run, entry));
   }
 }
@@ -32,12 +32,12 @@ void buildBreakKey(const Run& run, std::string& key) {
 // Overwrites stageBuffer from the entry's begin with the formatted sum,
 // never beyond the entry's length or the buffer's end.
 void placeSum(Run& run, int entryIndex, double value) {
-  const ColumnSpec& entry = run.columnSpecs.lists[SUM][entryIndex];
-  if (entry.begin < 1 || entry.second < 1) return;
+  const ColumnSpan& entry = run.columnSpecs.spans[SUM][entryIndex];
+  if (entry.begin < 1 || entry.length < 1) return;
   size_t start = static_cast<size_t>(entry.begin) - 1;
   if (start >= run.stageBuffer.size()) return;
   std::string text = formatSum(run.columnSpecs.sumPicture[entryIndex], value);
-  size_t count = std::min({static_cast<size_t>(entry.second), text.size(),
+  size_t count = std::min({static_cast<size_t>(entry.length), text.size(),
                            run.stageBuffer.size() - start});
   run.stageBuffer.replace(start, count, text, 0, count);
 }
@@ -45,7 +45,7 @@ void placeSum(Run& run, int entryIndex, double value) {
 Outcome stageSubtotal(Run& run) {
   SummaryState& summary = run.summary;
   setStageBuffer(run, "  Ct:" + numberText(summary.groupCount));
-  const auto& sums = run.columnSpecs.lists[SUM];
+  const auto& sums = run.columnSpecs.spans[SUM];
   for (int j = 0; j < kSpecEntries && sums[j].begin > 0; ++j) {
     placeSum(run, j, summary.subtotal[j]);
     summary.grandSum[j] += summary.subtotal[j];
@@ -104,7 +104,7 @@ Outcome stageLine(Run& run) {
     summary.groupCount += 1;
   }
   if (sums) {
-    const auto& list = specs.lists[SUM];
+    const auto& list = specs.spans[SUM];
     for (int j = 0; j < kSpecEntries && list[j].begin > 0; ++j) {
       summary.subtotal[j] += textValue(textAt(run, list[j]));
     }
@@ -131,7 +131,7 @@ Outcome stageEndOfInput(Run& run) {
   if (Outcome put = stageEmptyLine(run); put.stopped()) return put;
   setStageBuffer(run, "  Grand:" + numberText(summary.grandCount));
   for (int j = 0; j < kSpecEntries; ++j) {
-    if (specs.lists[SUM][j].begin > 0) placeSum(run, j, summary.grandSum[j]);
+    if (specs.spans[SUM][j].begin > 0) placeSum(run, j, summary.grandSum[j]);
   }
   if (Outcome put = putStageRecord(run); put.stopped()) return put;
   return stageEmptyLine(run);

@@ -45,7 +45,7 @@ class StageLineTest : public ::testing::Test {
 
   folioset::Run& run() { return t_.run; }
   void setEntry(int kind, int index, int begin, int length) {
-    run().columnSpecs.lists[kind][index] = {begin, length};
+    run().columnSpecs.spans[kind][index] = {begin, length};
   }
   void stage(const std::string& line) { stageInto(run(), line); }
   void finish() { finishInto(run()); }
@@ -90,7 +90,7 @@ TEST(StageLineTableTest, EachCombinationOfOptions) {
     TestRun t;
     TempWorkDir dir;
     ASSERT_EQ(endStatus(t.run, createStagingFile(t.run)), -1);
-    if (row.breaks) t.run.columnSpecs.lists[BREAK][0] = {1, 3};
+    if (row.breaks) t.run.columnSpecs.spans[BREAK][0] = {1, 3};
     t.run.settings.tally = row.tally;
     for (const char* line : {"AAA1", "AAA2", "BBB1"}) stageInto(t.run, line);
     finishInto(t.run);
@@ -107,8 +107,8 @@ TEST(StageLineTableTest, BreakWithSumsClosesEveryGroupAndAddsGrandTotals) {
     TempWorkDir dir;
     ASSERT_EQ(endStatus(t.run, createStagingFile(t.run)), -1);
     t.run.settings.tally = tally;
-    t.run.columnSpecs.lists[BREAK][0] = {1, 3};
-    t.run.columnSpecs.lists[SUM][0] = {12, 4};
+    t.run.columnSpecs.spans[BREAK][0] = {1, 3};
+    t.run.columnSpecs.spans[SUM][0] = {12, 4};
     for (auto [key, number] : {std::pair{"AAA", "  10"}, {"AAA", "  20"},
                                {"BBB", "   5"}}) {
       stageInto(t.run, keyed(key, number));
@@ -269,8 +269,8 @@ TEST(StageLineTableTest, AFailedWriteStopsWhicheverStepMetIt) {
     TestRun t;
     TempWorkDir dir;
     ASSERT_EQ(endStatus(t.run, createStagingFile(t.run)), -1);
-    t.run.columnSpecs.lists[BREAK][0] = {1, 3};
-    t.run.columnSpecs.lists[SUM][0] = {5, 1};
+    t.run.columnSpecs.spans[BREAK][0] = {1, 3};
+    t.run.columnSpecs.spans[SUM][0] = {5, 1};
     stageInto(t.run, "AAA 1");
     setStageBuffer(t.run, "BBB 2");
     std::string ignored;
