@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "dataimport/ascii_test_support.h"
 #include "dataimport/def_file.h"
 #include "platform/text_reader.h"
+#include "toolkit/data_run.h"
 
 namespace folioset {
 
@@ -22,9 +22,9 @@ void PrintTo(RecordSplit split, std::ostream* os) {
 
 namespace {
 
-using asciitest::DataRun;
-using asciitest::endStatus;
-using asciitest::field;
+using testsupport::DataRun;
+using testsupport::endStatus;
+using testsupport::field;
 using Values = std::vector<std::string>;
 
 const FieldDef C = field('C', 10, 10);
@@ -258,7 +258,7 @@ TEST(AsciiReaderTest, EveryLineIsARecordAndDroppedRecordsAreNotStaged) {
   DataRun t;
   t.setFields({field('C', 5, 5), field('N', 6, 6, 1)});
   setFlags(t.run, kSkip);
-  asciitest::writeFile("DATA.TXT",
+  testsupport::writeFile("DATA.TXT",
                        "\"ab\",1.25\r\n\"cd\"\r\"ef\",-3\n\n\"gh\",7");
   platform::TextReader input;
   std::string error;
@@ -281,8 +281,8 @@ TEST(AsciiReaderTest, AbortLeavesAFileOfTheOutputNameAlone) {
   DataRun t;
   t.setFields({N, N});
   t.run.settings.outputName = "OUT.PRN";
-  asciitest::writeFile("OUT.PRN", "older output");
-  asciitest::writeFile("DATA.TXT", "1,2\n3\n");
+  testsupport::writeFile("OUT.PRN", "older output");
+  testsupport::writeFile("DATA.TXT", "1,2\n3\n");
   platform::TextReader input;
   std::string error;
   ASSERT_TRUE(input.open("DATA.TXT", &error)) << error;
@@ -298,7 +298,7 @@ TEST(AsciiReaderTest, AbortLeavesAFileOfTheOutputNameAlone) {
 TEST(AsciiReaderTest, AStagingFileThatCannotBeWrittenStopsAtOnce) {
   DataRun t;
   t.setFields({N, N});
-  asciitest::writeFile("DATA.TXT", "1,2\n3,4\n");
+  testsupport::writeFile("DATA.TXT", "1,2\n3,4\n");
   platform::TextReader input;
   std::string error;
   ASSERT_TRUE(input.open("DATA.TXT", &error)) << error;

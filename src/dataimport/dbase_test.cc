@@ -15,21 +15,22 @@
 #include "dataimport/dbase_def_file.h"
 #include "dataimport/dbase_header.h"
 #include "dataimport/dbase_record.h"
-#include "dataimport/dbase_test_support.h"
 #include "staging/staging_store.h"
+#include "toolkit/dbase_builder.h"
 #include "util/text_helpers.h"
 
 namespace folioset {
 namespace {
 
 namespace fs = std::filesystem;
-using dbasetest::DbfBuilder;
-using dbasetest::directoryNames;
-using dbasetest::endStatus;
-using dbasetest::fileBytes;
-using dbasetest::TempWorkDir;
-using dbasetest::TestRun;
-using dbasetest::writeFile;
+using testsupport::DbfBuilder;
+using testsupport::directoryNames;
+using testsupport::endStatus;
+using testsupport::fileBytes;
+using testsupport::TempWorkDir;
+using TestRun = testsupport::DbaseRun;
+using testsupport::stagedLines;
+using testsupport::writeFile;
 
 // The input as typed; the upper-cased name and the default .DEF name follow
 // from it as option processing makes them.
@@ -40,18 +41,6 @@ void useTable(Run& run, const std::string& typed) {
 }
 
 // The staged records, each with its trailing blanks removed.
-std::vector<std::string> stagedLines(Run& run) {
-  EXPECT_EQ(endStatus(run, closeStagingFile(run)), -1);
-  std::string bytes = fileBytes(kStagingFileName);
-  std::vector<std::string> lines;
-  for (size_t at = 0; at + kRecordLength <= bytes.size(); at += kRecordLength) {
-    std::string record = bytes.substr(at, kRecordLength);
-    record.erase(record.find_last_not_of(' ') + 1);
-    lines.push_back(record);
-  }
-  return lines;
-}
-
 std::string firstLine(const std::string& console) {
   return console.substr(0, console.find('\n'));
 }

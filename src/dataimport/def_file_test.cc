@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "dataimport/ascii_test_support.h"
+#include "toolkit/data_run.h"
 
 namespace folioset {
 namespace {
 
-using asciitest::DataRun;
-using asciitest::endStatus;
-using asciitest::writeFile;
+using testsupport::DataRun;
+using testsupport::endStatus;
+using testsupport::writeFile;
 
 const char kExplanation[] =
     "Definition file (.DEF) must contain one of following in column 1:\n"
@@ -271,10 +271,10 @@ TEST(NameLineTest, FieldReferencesGetTheColumnsOfTheFormattedLine) {
 
 TEST(NameLineTest, TableFieldsOfOtherTypesTakeOnlyTheirGap) {
   DataRun t;
-  FieldDef memoLike = asciitest::field('C', 4, 4, 0, "Other");
+  FieldDef memoLike = testsupport::field('C', 4, 4, 0, "Other");
   memoLike.typeLetter = 'F';
-  t.setFields({asciitest::field('C', 2, 2, 0, "AB"), memoLike,
-               asciitest::field('N', 3, 3, 0, "CD")});
+  t.setFields({testsupport::field('C', 2, 2, 0, "AB"), memoLike,
+               testsupport::field('N', 3, 3, 0, "CD")});
   ASSERT_EQ(endStatus(t.run, buildNameLine(t.run)), -1);
   EXPECT_EQ(t.run.fieldTable.nameLine, "AB     CD");
   EXPECT_EQ(t.run.fieldTable.fields[2].outputStart, 7);

@@ -6,14 +6,14 @@
 #include <utility>
 #include <vector>
 
-#include "dataimport/ascii_test_support.h"
+#include "toolkit/data_run.h"
 
 namespace folioset {
 namespace {
 
-using asciitest::DataRun;
-using asciitest::endStatus;
-using asciitest::field;
+using testsupport::DataRun;
+using testsupport::endStatus;
+using testsupport::field;
 
 TEST(FormatFieldTest, ValueTextThroughTheFieldPicture) {
   struct Case {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "options/options_test_support.h"
+#include "toolkit/toolkit.h"
 
 namespace folioset {
 namespace {
@@ -16,12 +16,12 @@ using testsupport::letter;
 using testsupport::letters;
 
 namespace fs = std::filesystem;
-using optionstest::endStatus;
-using optionstest::fileBytes;
-using optionstest::helpBanner;
-using optionstest::TempWorkDir;
-using optionstest::TestRun;
-using optionstest::writeFile;
+using testsupport::endStatus;
+using testsupport::fileBytes;
+using testsupport::helpBanner;
+using testsupport::TempWorkDir;
+using testsupport::TestRun;
+using testsupport::writeFile;
 
 const char kNamesOk[] =
     "Input file name:         IN.TXT\n"

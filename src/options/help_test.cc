@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "options/options_test_support.h"
+#include "toolkit/toolkit.h"
 
 namespace folioset {
 namespace {
 
-using optionstest::endStatus;
-using optionstest::helpBanner;
+using testsupport::endStatus;
+using testsupport::helpBanner;
 
 // Hands out whole keys (a special key is two characters) and counts how
 // often the waiting keys were discarded.

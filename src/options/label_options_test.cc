@@ -4,14 +4,14 @@
 
 #include <string>
 
-#include "options/options_test_support.h"
+#include "toolkit/toolkit.h"
 #include "util/text_helpers.h"
 
 namespace folioset {
 namespace {
 
-using optionstest::endStatus;
-using optionstest::helpBanner;
+using testsupport::endStatus;
+using testsupport::helpBanner;
 using testsupport::parseOne;
 using testsupport::storeLabel;
 using testsupport::TestRun;

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "options/options_test_support.h"
+#include "toolkit/toolkit.h"
 
 namespace folioset {
 namespace {
@@ -14,11 +14,11 @@ namespace {
 using testsupport::letter;
 using testsupport::letters;
 
-using optionstest::endStatus;
-using optionstest::helpBanner;
-using optionstest::TempWorkDir;
-using optionstest::TestRun;
-using optionstest::writeFile;
+using testsupport::endStatus;
+using testsupport::helpBanner;
+using testsupport::TempWorkDir;
+using testsupport::TestRun;
+using testsupport::writeFile;
 
 struct Parsed {
   TestRun t;

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "options/options_test_support.h"
+#include "toolkit/toolkit.h"
 
 namespace folioset {
 namespace {
@@ -15,11 +15,11 @@ using testsupport::letter;
 using testsupport::letters;
 
 namespace fs = std::filesystem;
-using optionstest::endStatus;
-using optionstest::fileBytes;
-using optionstest::TempWorkDir;
-using optionstest::TestRun;
-using optionstest::writeFile;
+using testsupport::endStatus;
+using testsupport::fileBytes;
+using testsupport::TempWorkDir;
+using testsupport::TestRun;
+using testsupport::writeFile;
 
 const std::string kQuestion =
     "Output file OUT.TXT already exists.\n"

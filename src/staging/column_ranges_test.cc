@@ -6,13 +6,13 @@
 #include <utility>
 #include <vector>
 
-#include "staging/staging_test_support.h"
+#include "toolkit/toolkit.h"
 
 namespace folioset {
 namespace {
 
-using stagingtest::TestRun;
-using stagingtest::endStatus;
+using testsupport::TestRun;
+using testsupport::endStatus;
 using Entries = std::vector<std::pair<int, int>>;
 
 const char kFormatBlock[] =

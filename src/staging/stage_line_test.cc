@@ -10,16 +10,16 @@
 
 #include "staging/column_ranges.h"
 #include "staging/staging_store.h"
-#include "staging/staging_test_support.h"
+#include "toolkit/toolkit.h"
 #include "util/text_helpers.h"
 
 namespace folioset {
 namespace {
 
-using stagingtest::endStatus;
-using stagingtest::TempWorkDir;
-using stagingtest::TestRun;
-using stagingtest::stagedLines;
+using testsupport::endStatus;
+using testsupport::TempWorkDir;
+using testsupport::TestRun;
+using testsupport::stagedLines;
 using Lines = std::vector<std::string>;
 
 void stageInto(Run& run, const std::string& line) {

@@ -6,16 +6,16 @@
 #include <fstream>
 #include <string>
 
-#include "staging/staging_test_support.h"
+#include "toolkit/toolkit.h"
 
 namespace folioset {
 namespace {
 
 namespace fs = std::filesystem;
-using stagingtest::TempWorkDir;
-using stagingtest::TestRun;
-using stagingtest::endStatus;
-using stagingtest::fileBytes;
+using testsupport::TempWorkDir;
+using testsupport::TestRun;
+using testsupport::endStatus;
+using testsupport::fileBytes;
 
 TEST(StageBufferTest, AssignmentPadsOrCutsToTwoHundred) {
   TestRun t;
@@ -160,7 +160,7 @@ TEST(StagingStoreTest, PrintSelectionAppliesAtThePut) {
   ASSERT_EQ(endStatus(t.run, putStageRecord(t.run)), -1);
   EXPECT_EQ(t.run.stageBuffer, "ABCDE  TUV  " + std::string(188, ' '));
   ASSERT_EQ(endStatus(t.run, closeStagingFile(t.run)), -1);
-  EXPECT_EQ(stagingtest::stagedLines(), std::vector<std::string>{"ABCDE  TUV"});
+  EXPECT_EQ(testsupport::stagedLines(), std::vector<std::string>{"ABCDE  TUV"});
 }
 
 }  // namespace

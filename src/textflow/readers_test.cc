@@ -1,8 +1,6 @@
 #include "textflow/readers.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <climits>
 #include <filesystem>
@@ -24,28 +22,7 @@ using testsupport::endStatus;
 using Records = std::vector<std::string>;
 using Reader = Outcome (*)(Run&, platform::TextReader&);
 
-// A fresh directory that is the working directory while the test runs, so
-// the staging file lands there.
-class TempWorkDir {
- public:
-  TempWorkDir() {
-    char pattern[] = "/tmp/textflow_test_XXXXXX";
-    char* made = mkdtemp(pattern);
-    if (made == nullptr) ADD_FAILURE() << "mkdtemp failed";
-    path_ = made != nullptr ? made : "/tmp";
-    saved_ = fs::current_path();
-    fs::current_path(path_);
-  }
-  ~TempWorkDir() {
-    fs::current_path(saved_);
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-
- private:
-  fs::path path_;
-  fs::path saved_;
-};
+using testsupport::TempWorkDir;
 
 struct Shape {
   int columnWidth = 10;

@@ -4,6 +4,8 @@
 #ifndef FOLIOSET_TOOLKIT_TOOLKIT_H_
 #define FOLIOSET_TOOLKIT_TOOLKIT_H_
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +21,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "staging/staging_store.h"
 #include "util/text_helpers.h"
 
 namespace folioset::testsupport {
@@ -139,6 +142,14 @@ inline bool parseOne(Run& run, const std::string& typed, const std::string& text
   return !storeLabel(run, typed, text, indexAfter).stopped();
 }
 
+// The first line of the help text, which follows every refusal.
+inline const std::string& helpBanner() {
+  static const std::string banner =
+      "FOLIOSET " FOLIOSET_VERSION
+      " -- multi-column print-ready pages from text and data files\n";
+  return banner;
+}
+
 // The records of the staging file in the working directory, each with its
 // trailing blanks removed (the record form cannot tell them from padding).
 inline std::vector<std::string> stagedLines() {
@@ -149,6 +160,13 @@ inline std::vector<std::string> stagedLines() {
         withoutTrailingBlanks(std::string_view(bytes).substr(at, kRecordLength)));
   }
   return lines;
+}
+
+// The same after closing the run's staging file, which must close cleanly.
+inline std::vector<std::string> stagedLines(Run& run) {
+  const Outcome closed = closeStagingFile(run);
+  EXPECT_FALSE(closed.stopped()) << closed.line();
+  return stagedLines();
 }
 
 }  // namespace folioset::testsupport

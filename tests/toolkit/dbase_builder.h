@@ -1,7 +1,7 @@
-// Test helpers for the dBASE III reader: tables written byte by byte, a Run
-// that writes its console into a string, and a temporary working directory.
-#ifndef FOLIOSET_DATAIMPORT_DBASE_TEST_SUPPORT_H_
-#define FOLIOSET_DATAIMPORT_DBASE_TEST_SUPPORT_H_
+// dBASE III tables written byte by byte for the tests of the table reader,
+// and a run of table input.
+#ifndef FOLIOSET_TOOLKIT_DBASE_BUILDER_H_
+#define FOLIOSET_TOOLKIT_DBASE_BUILDER_H_
 
 #include <unistd.h>
 
@@ -15,12 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
 #include "toolkit/toolkit.h"
 
-namespace folioset::dbasetest {
+namespace folioset::testsupport {
 
 struct FieldSpec {
   std::string name;  // up to 11 bytes; NUL-padded in the descriptor
@@ -99,9 +96,10 @@ struct DbfBuilder {
   }
 };
 
-struct TestRun : testsupport::TestRun {
-  explicit TestRun(std::string keys = "")
-      : testsupport::TestRun(std::move(keys), {1993, 4, 1, 9, 30, 0}) {
+// A run of table input, as the option checks leave it.
+struct DbaseRun : TestRun {
+  explicit DbaseRun(std::string keys = "")
+      : TestRun(std::move(keys), {1993, 4, 1, 9, 30, 0}) {
     run.settings.inputKind = InputKind::kDbase;
     run.settings.gapText = "2";
     run.settings.gapWidth = 2;
@@ -109,11 +107,6 @@ struct TestRun : testsupport::TestRun {
     run.geometry.columnWidth = 200;
   }
 };
-
-using testsupport::endStatus;
-using testsupport::fileBytes;
-using testsupport::TempWorkDir;
-using testsupport::writeFile;
 
 inline std::vector<std::string> directoryNames() {
   std::vector<std::string> names;
@@ -123,6 +116,6 @@ inline std::vector<std::string> directoryNames() {
   return names;
 }
 
-}  // namespace folioset::dbasetest
+}  // namespace folioset::testsupport
 
-#endif  // FOLIOSET_DATAIMPORT_DBASE_TEST_SUPPORT_H_
+#endif  // FOLIOSET_TOOLKIT_DBASE_BUILDER_H_

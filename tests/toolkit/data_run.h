@@ -1,32 +1,20 @@
-// Test helpers for .DEF files, ASCII-delimited records and the record
-// formatter: a Run whose console writes into a string, working in a fresh
-// temporary directory that holds the staging file.
-#ifndef FOLIOSET_DATAIMPORT_ASCII_TEST_SUPPORT_H_
-#define FOLIOSET_DATAIMPORT_ASCII_TEST_SUPPORT_H_
+// Fields and runs for the tests of .DEF files, delimited records and the
+// record formatter.
+#ifndef FOLIOSET_TOOLKIT_DATA_RUN_H_
+#define FOLIOSET_TOOLKIT_DATA_RUN_H_
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/field_table.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
 #include "staging/staging_store.h"
 #include "toolkit/toolkit.h"
 #include "util/numform.h"
 
-namespace folioset::asciitest {
-
-namespace fs = std::filesystem;
-
-using WorkDir = testsupport::TempWorkDir;
-using testsupport::endStatus;
-
-using testsupport::writeFile;
+namespace folioset::testsupport {
 
 // A field as a .DEF line would make it, with its picture for type N.
 inline FieldDef field(char type, int inputLength, int outputLength,
@@ -41,15 +29,12 @@ inline FieldDef field(char type, int inputLength, int outputLength,
   return f;
 }
 
-struct DataRun {
-  WorkDir dir;
-  std::string out;
-  platform::Console console{&out};
-  platform::ScriptedKeyboard keyboard;
-  platform::FixedClock clock{platform::LocalTime{1993, 4, 1, 9, 30, 0}};
-  Run run{console, keyboard, clock};
+// A run of delimited input in its own working directory, its staging file
+// open.
+struct DataRun : TestRun {
+  TempWorkDir dir;
 
-  DataRun() {
+  DataRun() : TestRun("", {1993, 4, 1, 9, 30, 0}) {
     run.settings.inputKind = InputKind::kDelimited;
     run.settings.gapWidth = 2;
     run.settings.gapString = "  ";
@@ -65,11 +50,11 @@ struct DataRun {
   // The staged records without the blanks that pad them to 200.
   std::vector<std::string> staged() {
     EXPECT_EQ(endStatus(run, closeStagingFile(run)), -1) << out;
-    EXPECT_EQ(fs::file_size(kStagingFileName) % kRecordLength, 0u);
-    return testsupport::stagedLines();
+    EXPECT_EQ(std::filesystem::file_size(kStagingFileName) % kRecordLength, 0u);
+    return stagedLines();
   }
 };
 
-}  // namespace folioset::asciitest
+}  // namespace folioset::testsupport
 
-#endif  // FOLIOSET_DATAIMPORT_ASCII_TEST_SUPPORT_H_
+#endif  // FOLIOSET_TOOLKIT_DATA_RUN_H_
