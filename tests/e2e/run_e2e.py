@@ -18,23 +18,8 @@ import subprocess
 import sys
 import tempfile
 
-
-def read_bytes(path, default=b""):
-    try:
-        with open(path, "rb") as f:
-            return f.read()
-    except FileNotFoundError:
-        return default
-
-
-def snapshot(root):
-    files = {}
-    for dirpath, dirnames, filenames in os.walk(root):
-        for name in filenames + [d for d in dirnames if os.path.islink(os.path.join(dirpath, d))]:
-            full = os.path.join(dirpath, name)
-            rel = os.path.relpath(full, root)
-            files[rel] = read_bytes(full) if os.path.isfile(full) else None
-    return files
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "toolkit"))
+from runs import first_difference, read_bytes, snapshot, work_dir  # noqa: E402
 
 
 def run_case(binary, case_dir, update):
@@ -43,8 +28,7 @@ def run_case(binary, case_dir, update):
     if args and args[-1] == "":
         args.pop()
     stdin = read_bytes(os.path.join(case_dir, "stdin"))
-    work = tempfile.mkdtemp(prefix="folioset-e2e-")
-    try:
+    with work_dir("folioset-e2e-") as work:
         in_dir = os.path.join(case_dir, "in")
         if os.path.isdir(in_dir):
             shutil.copytree(in_dir, work, dirs_exist_ok=True, symlinks=True)
@@ -81,7 +65,7 @@ def run_case(binary, case_dir, update):
             problems.append("status %d, expected %d" % (proc.returncode, want_status))
         want_stdout = read_bytes(os.path.join(expect, "stdout"))
         if proc.stdout != want_stdout:
-            problems.append("stdout differs:\n" + diff(want_stdout, proc.stdout))
+            problems.append("stdout differs:\n" + first_difference(want_stdout, proc.stdout))
         if proc.stderr:
             problems.append("stderr: %r" % proc.stderr[:500])
         want_files = snapshot(os.path.join(expect, "files")) if os.path.isdir(
@@ -90,7 +74,7 @@ def run_case(binary, case_dir, update):
             if name not in after:
                 problems.append("missing file %s" % name)
             elif after[name] != data:
-                problems.append("file %s differs:\n%s" % (name, diff(data, after[name])))
+                problems.append("file %s differs:\n%s" % (name, first_difference(data, after[name])))
         for name in produced:
             if name not in want_files:
                 problems.append("unexpected file %s" % name)
@@ -98,19 +82,6 @@ def run_case(binary, case_dir, update):
         if sorted(want_removed) != removed:
             problems.append("removed %s, expected %s" % (removed, sorted(want_removed)))
         return problems
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
-
-
-def diff(want, got):
-    w = want.decode("latin-1").split("\n")
-    g = got.decode("latin-1").split("\n")
-    for i in range(max(len(w), len(g))):
-        a = w[i] if i < len(w) else "<none>"
-        b = g[i] if i < len(g) else "<none>"
-        if a != b:
-            return "  line %d\n    expected %r\n    got      %r" % (i + 1, a, b)
-    return "  (lengths differ)"
 
 
 def main():

@@ -24,7 +24,9 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "toolkit"))
+from runs import first_difference, snapshot, work_dir  # noqa: E402
 
 DATE_MASK = b"MM-DD-YYYY"
 DEF_FIRST_LINE = re.compile(rb"\A(; [^\r\n]* created )(\d\d-\d\d-\d\d\d\d)(\r\n)")
@@ -54,16 +56,6 @@ def read_commands(readme_path):
     return commands
 
 
-def snapshot(root):
-    files = {}
-    for dirpath, _, filenames in os.walk(root):
-        for name in filenames:
-            full = os.path.join(dirpath, name)
-            with open(full, "rb") as f:
-                files[os.path.relpath(full, root)] = f.read()
-    return files
-
-
 def mask_def_date(data, dates):
     """Replaces the run date in a generated .DEF file's first line by the mask."""
     m = DEF_FIRST_LINE.match(data)
@@ -72,25 +64,13 @@ def mask_def_date(data, dates):
     return m.group(1) + DATE_MASK + m.group(3) + data[m.end():]
 
 
-def first_difference(want, got):
-    w = want.split(b"\n")
-    g = got.split(b"\n")
-    for i in range(max(len(w), len(g))):
-        a = w[i] if i < len(w) else b"<none>"
-        b = g[i] if i < len(g) else b"<none>"
-        if a != b:
-            return "line %d\n      expected %r\n      got      %r" % (i + 1, a, b)
-    return "(lengths differ)"
-
-
 def local_date():
     return datetime.datetime.now().strftime("%m-%d-%Y").encode()
 
 
 def run_command(command, binary, examples):
     """Runs one command in a copy of the examples; returns (status, stderr, files)."""
-    work = tempfile.mkdtemp(prefix="folioset-examples-")
-    try:
+    with work_dir("folioset-examples-") as work:
         copy = os.path.join(work, "examples")
         # Leave out expected/ and any result of an earlier run by hand, which
         # would otherwise make the command ask before overwriting it.
@@ -116,8 +96,6 @@ def run_command(command, binary, examples):
         produced = {name: mask_def_date(data, dates) for name, data in after.items()
                     if before.get(name) != data}
         return proc.returncode, proc.stderr, produced
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
 
 
 def main():
@@ -159,7 +137,7 @@ def main():
             with open(path, "rb") as f:
                 want = f.read()
             if want != data:
-                problems.append("%s differs: %s" % (name, first_difference(want, data)))
+                problems.append("%s differs:\n%s" % (name, first_difference(want, data, "      ")))
         short = command if len(command) < 70 else command[:67] + "..."
         if problems:
             failures += 1

@@ -5,9 +5,11 @@ import os
 import select
 import subprocess
 import sys
-import tempfile
 import termios
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "toolkit"))
+from runs import read_bytes, work_dir, write_bytes  # noqa: E402
 
 
 def run_on_pty(binary, args, cwd, script):
@@ -55,13 +57,11 @@ def check(condition, message):
 
 
 def write(work, name, data):
-    with open(os.path.join(work, name), "wb") as f:
-        f.write(data)
+    write_bytes(os.path.join(work, name), data)
 
 
 def read(work, name):
-    with open(os.path.join(work, name), "rb") as f:
-        return f.read()
+    return read_bytes(os.path.join(work, name), None)
 
 
 def overwrite_question(binary, work):
@@ -111,7 +111,7 @@ CASES = [
 def main():
     binary = os.path.abspath(sys.argv[1])
     failures = 0
-    with tempfile.TemporaryDirectory() as work:
+    with work_dir("folioset-pty-") as work:
         write(work, "in.txt", b"alpha\r\nbeta\r\n")
         for name, case in CASES:
             try:
