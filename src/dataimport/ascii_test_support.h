@@ -17,7 +17,7 @@
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "staging/staging_store.h"
-#include "util/numform.h"
+#include "util/picture_format.h"
 
 namespace folioset::asciitest {
 

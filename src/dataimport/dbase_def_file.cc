@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "platform/files.h"
-#include "util/numform.h"
+#include "util/picture_format.h"
 
 namespace folioset {
 

@@ -7,7 +7,7 @@
 #include "options/tokenizer.h"
 #include "platform/text_reader.h"
 #include "staging/column_ranges.h"
-#include "util/numform.h"
+#include "util/picture_format.h"
 #include "util/text_helpers.h"
 
 namespace folioset {
