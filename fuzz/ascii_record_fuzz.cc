@@ -12,7 +12,7 @@
 #include "dataimport/record_format.h"
 #include "fuzz/fuzz_support.h"
 #include "staging/staging_store.h"
-#include "util/numform.h"
+#include "util/picture_format.h"
 
 using namespace folioset;
 

@@ -12,7 +12,7 @@
 #include "staging/column_ranges.h"
 #include "staging/stage_line.h"
 #include "staging/staging_store.h"
-#include "util/numform.h"
+#include "util/picture_format.h"
 #include "util/text_helpers.h"
 
 using namespace folioset;

@@ -5,7 +5,7 @@
 option(FOLIOSET_FUZZ "Build the libFuzzer targets (clang)" OFF)
 
 set(FOLIOSET_FUZZ_TARGETS
-    options control_file def_file ascii_record dbase numform column_ranges labels
+    options control_file def_file ascii_record dbase picture_format column_ranges labels
     whole_run)
 
 if(FOLIOSET_FUZZ)

@@ -19,7 +19,7 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 
 declare -A dict=([options]=options [control_file]=options [labels]=options [whole_run]=options
-                 [def_file]=def_file [column_ranges]=column_ranges [numform]=numform)
+                 [def_file]=def_file [column_ranges]=column_ranges [picture_format]=picture_format)
 declare -A maxlen=([dbase]=16384)
 
 failed=()

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "util/numform.h"
+#include "util/picture_format.h"
 
 namespace folioset {
 

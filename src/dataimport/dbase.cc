@@ -13,7 +13,7 @@
 #include "platform/binary_file.h"
 #include "platform/files.h"
 #include "platform/output_file.h"
-#include "util/numform.h"
+#include "util/picture_format.h"
 
 namespace folioset {
 

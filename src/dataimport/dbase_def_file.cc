@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "util/numform.h"
+#include "util/picture_format.h"
 
 namespace folioset {
 

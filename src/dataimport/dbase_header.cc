@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "util/numform.h"
+#include "util/picture_format.h"
 #include "util/text_helpers.h"
 
 namespace folioset {

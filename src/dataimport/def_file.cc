@@ -6,7 +6,7 @@
 
 #include "platform/text_reader.h"
 #include "staging/column_ranges.h"
-#include "util/numform.h"
+#include "util/picture_format.h"
 #include "util/text_helpers.h"
 #include "util/tokenizer.h"
 

@@ -7,7 +7,7 @@
 
 #include "staging/stage_line.h"
 #include "staging/staging_store.h"
-#include "util/numform.h"
+#include "util/picture_format.h"
 #include "util/text_helpers.h"
 
 namespace folioset {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "staging/staging_store.h"
-#include "util/numform.h"
+#include "util/picture_format.h"
 #include "util/text_helpers.h"
 #include "util/text_value.h"
 

@@ -308,7 +308,7 @@ TEST(FormatSumTest, PlainNumberTextIsTheShortestExactForm) {
   EXPECT_EQ(formatSum("", -4.9e-324).substr(0, 4), "-0.0");
 }
 
-TEST(FormatSumTest, PictureFormsComeFromNumform) {
+TEST(FormatSumTest, PictureFormsComeFromFormatWithPicture) {
   EXPECT_EQ(formatSum("#####.##", 1234.5), " 1234.50");
   EXPECT_EQ(formatSum("#####.##", -1234.567), "-1234.57");
   EXPECT_EQ(formatSum("###", 1234), "%1234");

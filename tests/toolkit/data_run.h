@@ -12,7 +12,7 @@
 #include "core/field_table.h"
 #include "staging/staging_store.h"
 #include "toolkit/toolkit.h"
-#include "util/numform.h"
+#include "util/picture_format.h"
 
 namespace folioset::testsupport {
 

@@ -1,7 +1,8 @@
 // Numeric pictures: "#" digit positions, an optional point, a trailing "-",
-// the string fields "!", "\  \" and "&", and literal characters.
-#ifndef FOLIOSET_UTIL_NUMFORM_H_
-#define FOLIOSET_UTIL_NUMFORM_H_
+// the string fields "!", "\  \" and "&", and literal characters. The digits
+// laid out come from util/decimal_digits.h.
+#ifndef FOLIOSET_UTIL_PICTURE_FORMAT_H_
+#define FOLIOSET_UTIL_PICTURE_FORMAT_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -12,24 +13,29 @@
 
 namespace folioset {
 
-namespace numform_internal {
+// One field of a picture as the formatter reads it: the parse a
+// NumericPicture keeps of its first field. kind kNone (start = end = the
+// picture's size) when the picture has no field.
+struct PictureField {
+  enum class Kind {
+    kNone,
+    kNumeric,    // "#" positions with an optional point and trailing "-"
+    kFirstChar,  // "!"
+    kFixed,      // "\  \"
+    kWhole,      // "&"
+  };
 
-// A field of a picture as the formatter reads it, here only so that a
-// NumericPicture can hold one; callers never touch it.
-enum class FieldKind { kNone, kNumeric, kFirstChar, kFixed, kWhole };
-
-struct Field {
-  FieldKind kind = FieldKind::kNone;
+  Kind kind = Kind::kNone;
   size_t start = 0;  // 0-based, in the picture
   size_t end = 0;    // one past the field
-  int P = 0;
-  int F = 0;
+  // The "#" before and after the point. Those before it hold the integer
+  // digits, a leading "-" and, where there is room, a "0".
+  int positionsBeforePoint = 0;
+  int positionsAfterPoint = 0;
   bool hasPoint = false;
-  bool trailingSign = false;
-  size_t width = 0;  // of a "\  \" field
+  bool trailingSign = false;  // the field ends in "-"
+  size_t width = 0;           // of a "\  \" field, both backslashes counted
 };
-
-}  // namespace numform_internal
 
 // A picture parsed once, for a caller that formats many values with it. The
 // text and its parse are set together and never apart.
@@ -43,7 +49,7 @@ class NumericPicture {
   friend void formatTextWithPicture(const NumericPicture& picture, std::string_view text,
                           std::string& result);
   std::string text_;
-  numform_internal::Field first_;
+  PictureField first_;
 };
 
 // Formats `value` with `picture` (which must hold a numeric field) into
@@ -78,4 +84,4 @@ std::string fieldPicture(int w, int d);
 
 }  // namespace folioset
 
-#endif  // FOLIOSET_UTIL_NUMFORM_H_
+#endif  // FOLIOSET_UTIL_PICTURE_FORMAT_H_

@@ -1,21 +1,21 @@
-#include "util/numform.h"
+#include "util/picture_format.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "util/exact_digits_test_support.h"
 #include "util/text_value.h"
 
 namespace folioset {
 namespace {
+
+using testsupport::exactSixteen;
 
 struct Case {
   std::string picture;
@@ -30,7 +30,7 @@ void expectForms(const std::vector<Case>& cases) {
   }
 }
 
-TEST(Numform, FittingNumbers) {
+TEST(PictureFormat, FittingNumbers) {
   expectForms({
       {"#####.##", 1234.5, " 1234.50"},
       {"#####.##", -1234.567, "-1234.57"},
@@ -50,7 +50,7 @@ TEST(Numform, FittingNumbers) {
   });
 }
 
-TEST(Numform, ZeroAndValuesThatRoundToZero) {
+TEST(PictureFormat, ZeroAndValuesThatRoundToZero) {
   expectForms({
       {"#####.##", 0, "    0.00"},
       {".##", 0, ".00"},
@@ -69,7 +69,7 @@ TEST(Numform, ZeroAndValuesThatRoundToZero) {
   });
 }
 
-TEST(Numform, SixteenDigitsThenHalfUp) {
+TEST(PictureFormat, SixteenDigitsThenHalfUp) {
   expectForms({
       // The binary values lie just below the halves; the 16 digits do not.
       {"#####.##", 0.125, "    0.13"},
@@ -83,27 +83,6 @@ TEST(Numform, SixteenDigitsThenHalfUp) {
       // Digits beyond the 16th show as 0.
       {"##################", 12345678901234567.0, " 12345678901234570"},
   });
-}
-
-// The 16 digits formatWithPicture works from, rounded half up from the value's exact
-// expansion, as text and the number of digits before the point.
-std::pair<std::string, int> exactSixteen(double value) {
-  static char buffer[1024];
-  std::snprintf(buffer, sizeof buffer, "%.780e", std::fabs(value));
-  std::string digits = std::string(1, buffer[0]) + std::string(buffer + 2, 15);
-  int e = std::atoi(std::strchr(buffer, 'e') + 1) + 1;
-  if (buffer[2 + 15] >= '5') {
-    int i = 15;
-    while (i >= 0 && digits[static_cast<size_t>(i)] == '9') digits[static_cast<size_t>(i--)] = '0';
-    if (i >= 0) {
-      ++digits[static_cast<size_t>(i)];
-    } else {
-      digits.insert(0, "1");
-      ++e;
-    }
-  }
-  digits.erase(digits.find_last_not_of('0') + 1);
-  return {digits.substr(0, 16), e};
 }
 
 // The significant digits a fixed-point result shows, and how many of them
@@ -123,7 +102,7 @@ std::pair<std::string, int> shownDigits(const std::string& text) {
 
 // A picture wide enough to show all 16 digits: whatever way they are
 // computed, they are those of the exact value rounded half up.
-TEST(Numform, SixteenDigitsOfTheExactValue) {
+TEST(PictureFormat, SixteenDigitsOfTheExactValue) {
   const std::string picture = std::string(20, '#') + "." + std::string(22, '#');
   std::mt19937_64 random(99);
   std::vector<double> values = {0.125, 12.345, 1.005, 1234567890123456.5,
@@ -150,7 +129,7 @@ TEST(Numform, SixteenDigitsOfTheExactValue) {
 // A decimal text laid out through its own digits gives exactly what its
 // value does, for pictures of any size, signs, literals, halves, carries,
 // powers of ten and texts too long or too odd for the short way.
-TEST(Numform, TextGivesWhatItsValueGives) {
+TEST(PictureFormat, TextGivesWhatItsValueGives) {
   std::mt19937_64 random(2024);
   std::vector<std::string> texts = {"12.345", "1.005", "0.125", "-0.004", "0.005",
                                     "99.995", "999999999999999", "0.1", "1e3",
@@ -199,7 +178,7 @@ TEST(Numform, TextGivesWhatItsValueGives) {
   EXPECT_EQ(value, " 1234.50");
 }
 
-TEST(Numform, PercentOverflow) {
+TEST(PictureFormat, PercentOverflow) {
   expectForms({
       {"#", -2.5, "%-3"},
       {"###", 1234, "%1234"},
@@ -211,7 +190,7 @@ TEST(Numform, PercentOverflow) {
   });
 }
 
-TEST(Numform, ExponentialForm) {
+TEST(PictureFormat, ExponentialForm) {
   expectForms({
       {"#####", 1234567890, "% 1235D+06"},
       {"###.##", 123456789, "% 12.35D+07"},
@@ -232,7 +211,7 @@ TEST(Numform, ExponentialForm) {
   });
 }
 
-TEST(Numform, MantissaWithoutRoomKeepsAllDigits) {
+TEST(PictureFormat, MantissaWithoutRoomKeepsAllDigits) {
   expectForms({
       {"#", 1234567, "%1234567"},
       {"#", -1234567, "%-1234567"},
@@ -241,7 +220,7 @@ TEST(Numform, MantissaWithoutRoomKeepsAllDigits) {
   });
 }
 
-TEST(Numform, InfinityAndNanOverflow) {
+TEST(PictureFormat, InfinityAndNanOverflow) {
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
   expectForms({
@@ -253,7 +232,7 @@ TEST(Numform, InfinityAndNanOverflow) {
   });
 }
 
-TEST(Numform, LiteralsAroundTheField) {
+TEST(PictureFormat, LiteralsAroundTheField) {
   expectForms({
       {"Total: ###.## DM", 12.5, "Total:  12.50 DM"},
       {"Total. ##", 7, "Total.  7"},
@@ -264,7 +243,7 @@ TEST(Numform, LiteralsAroundTheField) {
   });
 }
 
-TEST(Numform, ReusesTheResultStorage) {
+TEST(PictureFormat, ReusesTheResultStorage) {
   std::string result;
   result.reserve(64);
   const char* storage = result.data();
@@ -277,7 +256,7 @@ TEST(Numform, ReusesTheResultStorage) {
 
 // Whatever the value, a result without "%" is exactly as wide as its field
 // and reads back as the value within half a unit of the last place.
-TEST(Numform, FittingResultsReadBack) {
+TEST(PictureFormat, FittingResultsReadBack) {
   std::mt19937_64 random(12345);
   std::uniform_real_distribution<double> exponent(-6, 9);
   const std::string picture = "#########.###";

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "util/numform.h"
+#include "util/picture_format.h"
 
 using namespace folioset;
 
