@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "util/exact_digits_test_support.h"
+#include "toolkit/exact_digits.h"
 
 namespace folioset {
 namespace {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "util/exact_digits_test_support.h"
+#include "toolkit/exact_digits.h"
 #include "util/text_value.h"
 
 namespace folioset {

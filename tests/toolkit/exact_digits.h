@@ -1,7 +1,7 @@
 // The digits a double should give, worked out apart from the code under
 // test: from the printf expansion of the exact binary value.
-#ifndef FOLIOSET_UTIL_EXACT_DIGITS_TEST_SUPPORT_H_
-#define FOLIOSET_UTIL_EXACT_DIGITS_TEST_SUPPORT_H_
+#ifndef FOLIOSET_TOOLKIT_EXACT_DIGITS_H_
+#define FOLIOSET_TOOLKIT_EXACT_DIGITS_H_
 
 #include <cmath>
 #include <cstdio>
@@ -36,4 +36,4 @@ inline std::pair<std::string, int> exactSixteen(double value) {
 
 }  // namespace folioset::testsupport
 
-#endif  // FOLIOSET_UTIL_EXACT_DIGITS_TEST_SUPPORT_H_
+#endif  // FOLIOSET_TOOLKIT_EXACT_DIGITS_H_
