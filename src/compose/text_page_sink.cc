@@ -21,10 +21,8 @@ bool TextPageSink::writeReset(std::string_view reset, std::string* error) {
 bool TextPageSink::beginPage(std::string*) { return true; }
 
 bool TextPageSink::writeLine(std::string_view text, std::string* error) {
-  // One write with its line end, so the file's buffer takes each line whole.
-  line_.assign(text);
-  line_ += kLineEnd;
-  return put(line_, error);
+  // Taken whole with its line end, as one write.
+  return output_.write(text, kLineEnd, error);
 }
 
 bool TextPageSink::endPage(std::string_view eject, std::string* error) {

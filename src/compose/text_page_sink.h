@@ -29,7 +29,6 @@ class TextPageSink : public PageSink {
 
   const std::string path_;
   platform::OutputFile output_;
-  std::string line_;  // reused for every line
 };
 
 }  // namespace folioset

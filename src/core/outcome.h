@@ -3,6 +3,7 @@
 #ifndef FOLIOSET_CORE_OUTCOME_H_
 #define FOLIOSET_CORE_OUTCOME_H_
 
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -31,26 +32,27 @@ class [[nodiscard]] Outcome {
   // The help text, then the run ends with `status`.
   static Outcome help(int status) { return Outcome(status, false, {}, true); }
 
-  bool stopped() const { return stopped_; }
-  int status() const { return status_; }
-  bool hasLine() const { return hasLine_; }
-  const std::string& line() const { return line_; }
-  bool showsHelp() const { return showsHelp_; }
+  bool stopped() const { return stop_ != nullptr; }
+  int status() const { return stop_ ? stop_->status : kExitOk; }
+  bool hasLine() const { return stop_ && stop_->hasLine; }
+  const std::string& line() const;
+  bool showsHelp() const { return stop_ && stop_->showsHelp; }
 
  private:
+  struct Stop {
+    int status;
+    bool hasLine;
+    bool showsHelp;
+    std::string line;
+  };
+
   Outcome() = default;
   Outcome(int status, bool hasLine, std::string line, bool showsHelp)
-      : stopped_(true),
-        status_(status),
-        hasLine_(hasLine),
-        showsHelp_(showsHelp),
-        line_(std::move(line)) {}
+      : stop_(new Stop{status, hasLine, showsHelp, std::move(line)}) {}
 
-  bool stopped_ = false;
-  int status_ = kExitOk;
-  bool hasLine_ = false;
-  bool showsHelp_ = false;
-  std::string line_;
+  // Null while the run goes on: the outcome of a step that went well, given
+  // back once per line, costs one pointer.
+  std::unique_ptr<Stop> stop_;
 };
 
 }  // namespace folioset

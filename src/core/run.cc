@@ -2,6 +2,7 @@
 
 namespace folioset {
 
+
 bool escapePressed(Run& run) {
   // Polled once per line or record: at the end of the keys, cheaply.
   if (run.keyboard.exhausted()) return false;

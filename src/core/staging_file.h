@@ -18,6 +18,8 @@ struct StagingFile {
   // The /PRINT selection of the line being put, kept so that its storage
   // serves every line.
   std::string printSelection;
+  // Why the last read failed; kept so that reading takes no storage.
+  std::string readError;
 };
 
 }  // namespace folioset

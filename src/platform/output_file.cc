@@ -65,6 +65,26 @@ bool OutputFile::write(std::string_view bytes, std::string* error) {
   return true;
 }
 
+bool OutputFile::write(std::string_view bytes, std::string_view tail,
+                       std::string* error) {
+  const size_t size = bytes.size() + tail.size();
+  if (fd_ < 0 || size >= kBufferSize) {
+    // Closed, or more than the buffer holds: the two joined, as one write.
+    std::string joined;
+    joined.reserve(size);
+    joined.append(bytes).append(tail);
+    return write(joined, error);
+  }
+  if (size == 0) return true;
+  if (used_ + size > kBufferSize && !flush(error)) return false;
+  // An empty part may have no storage, which memcpy must not get.
+  if (!bytes.empty()) std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+  if (!tail.empty())
+    std::memcpy(buffer_.get() + used_ + bytes.size(), tail.data(), tail.size());
+  used_ += size;
+  return true;
+}
+
 bool OutputFile::close(std::string* error) {
   if (fd_ < 0) return true;
   bool ok = flush(error);

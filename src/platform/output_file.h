@@ -19,6 +19,8 @@ class OutputFile {
   // and a link in its place is not followed.
   bool create(const std::string& path, bool exclusive, std::string* error);
   bool write(std::string_view bytes, std::string* error);
+  // `bytes` followed by `tail`, exactly as one write of the two joined.
+  bool write(std::string_view bytes, std::string_view tail, std::string* error);
   // Flushes and closes; reports a failure of the last writes.
   bool close(std::string* error);
   bool isOpen() const { return fd_ >= 0; }

@@ -308,5 +308,30 @@ TEST_F(TempDir, RecordWriterNeverWritesThroughALeftOverLink) {
   EXPECT_FALSE(error.empty());
 }
 
+// A line and its end given apart land in the file exactly as if joined,
+// across the buffer's edge and beyond its size.
+TEST_F(TempDir, OutputTakesTwoPartsAsOneWrite) {
+  const size_t buffer = 256 * 1024;
+  const std::vector<std::pair<size_t, size_t>> cases = {
+      {0, 0}, {5, 2}, {0, 2}, {5, 0}, {buffer - 3, 2}, {buffer - 1, 2},
+      {buffer, 2}, {2, buffer}, {buffer * 3, 1}};
+  OutputFile out;
+  ASSERT_TRUE(out.create(path("out"), false, nullptr));
+  std::string want;
+  char fill = 'a';
+  for (const auto& [head, tail] : cases) {
+    const std::string first(head, fill++);
+    const std::string second(tail, fill++);
+    ASSERT_TRUE(out.write(first, second, nullptr)) << head << "+" << tail;
+    want += first + second;
+  }
+  ASSERT_TRUE(out.close(nullptr));
+  EXPECT_TRUE(testsupport::fileBytes(path("out")) == want);
+
+  std::string error;
+  EXPECT_FALSE(out.write("x", "\r\n", &error));
+  EXPECT_EQ(error, "Bad file descriptor");
+}
+
 }  // namespace
 }  // namespace folioset::platform

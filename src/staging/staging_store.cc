@@ -133,16 +133,8 @@ Outcome openStagingForReading(Run& run, int streams) {
   return Outcome::goOn();
 }
 
-Outcome stageRecordView(Run& run, int64_t n, int stream,
-                        std::string_view* view) {
-  static const char kNulRecord[kRecordLength] = {};
-  const char* record = nullptr;
-  std::string error;
-  if (n >= 1 && !run.staging.reader.view(n, stream, &record, &error))
-    return stagingFailure("Cannot read", error);
-  *view = std::string_view(record != nullptr ? record : kNulRecord,
-                           kRecordLength);
-  return Outcome::goOn();
+Outcome stagingReadFailure(const std::string& reason) {
+  return stagingFailure("Cannot read", reason);
 }
 
 void releaseStageRecordsBefore(Run& run, int64_t n) {

@@ -8,11 +8,10 @@
 #include <string_view>
 
 #include "core/outcome.h"
+#include "core/run.h"
 #include "core/staging_file.h"
 
 namespace folioset {
-
-struct Run;
 
 // Puts `text` into the run's stageBuffer: cut to 200 characters or padded
 // with blanks to 200.
@@ -33,12 +32,23 @@ Outcome closeStagingFile(Run& run);
 // Reads record n (1-based) into stageBuffer; beyond the end: 200 NULs.
 Outcome readStageRecord(Run& run, int64_t n, int stream = 0);
 
+// "Cannot read {TEMP}.TXT: reason".
+Outcome stagingReadFailure(const std::string& reason);
 // Opens the file for reading by record number; `streams` windows (one per
 // page column) are kept for contiguous reads.
 Outcome openStagingForReading(Run& run, int streams);
 // Record n as readStageRecord would read it, without copying it into
 // stageBuffer: 200 characters, valid until the next read of the file.
-Outcome stageRecordView(Run& run, int64_t n, int stream, std::string_view* view);
+// Inline: the composer asks for every record of every page column.
+inline Outcome stageRecordView(Run& run, int64_t n, int stream,
+                               std::string_view* view) {
+  static const char kNulRecord[kRecordLength] = {};
+  const char* record = nullptr;
+  if (n >= 1 && !run.staging.reader.view(n, stream, &record, &run.staging.readError))
+    return stagingReadFailure(run.staging.readError);
+  *view = std::string_view(record != nullptr ? record : kNulRecord, kRecordLength);
+  return Outcome::goOn();
+}
 // The composer is past every record before n: the file may give their
 // storage back early instead of holding it all until it is deleted.
 void releaseStageRecordsBefore(Run& run, int64_t n);
