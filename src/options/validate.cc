@@ -20,11 +20,24 @@ std::string padLabel(std::string label) {
   return label;
 }
 
+// The values of the numeric options, each read once from its text.
+struct OptionValues {
+  double columns;
+  double width;
+  double lines;
+  double indent;
+  double gap;
+};
+
+OptionValues readValues(const Settings& s) {
+  return {textValue(s.columnsText), textValue(s.widthText),
+          textValue(s.linesText), textValue(s.indentText),
+          textValue(s.gapText)};
+}
+
 // The geometry options must also make sense as numbers: the page cannot be
 // laid out with a negative count or one beyond what the layout can hold.
-Outcome checkRange(const std::string& option, const std::string& text,
-                   int64_t highest) {
-  const double value = textValue(text);
+Outcome checkRange(const std::string& option, double value, int64_t highest) {
   const std::string head = "Invalid " + option + "= specification.  ";
   if (value < 0) return Outcome::refuse(head + "Must not be negative.");
   if (roundHalfEven(value) > highest)
@@ -35,6 +48,13 @@ Outcome checkRange(const std::string& option, const std::string& text,
 
 int clampToInt(int64_t v) {
   return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+void storeNumbers(Settings& s, const OptionValues& v) {
+  s.width = clampToInt(roundHalfEven(v.width));
+  s.lines = roundHalfEven(v.lines);
+  s.columns = clampToInt(roundHalfEven(v.columns));
+  s.indent = static_cast<int>(std::clamp<int64_t>(roundHalfEven(v.indent), 0, 32767));
 }
 
 }  // namespace
@@ -87,52 +107,49 @@ Outcome checkSettings(Run& run) {
                            s.defName);
   if (s.isDataInput()) s.longLines = LongLines::kTruncate;
 
-  if (textValue(s.columnsText) == 0)
+  OptionValues v = readValues(s);
+  if (v.columns == 0)
     return Outcome::refuse("Invalid /COLUMNS= specification.  Must be numeric.");
-  if (textValue(s.widthText) == 0)
+  if (v.width == 0)
     return Outcome::refuse("Invalid /WIDTH= specification.  Must be numeric.");
-  if (textValue(s.linesText) == 0)
+  if (v.lines == 0)
     return Outcome::refuse("Invalid /LINES= specification.  Must be numeric.");
-  if (textValue(s.indentText) == 0 && s.indentText != "0")
+  if (v.indent == 0 && s.indentText != "0")
     return Outcome::refuse("Invalid /INDENT= specification.  Must be numeric.");
-  const double gap = textValue(s.gapText);
-  if (s.gapText != "0" && (gap < 1 || gap > 20))
+  if (s.gapText != "0" && (v.gap < 1 || v.gap > 20))
     return Outcome::refuse("Invalid /GAP=n specification.  n must be 1 to 20.");
-  s.gapWidth = s.gapText == "0" ? 0 : static_cast<int>(roundHalfEven(gap));
+  s.gapWidth = s.gapText == "0" ? 0 : static_cast<int>(roundHalfEven(v.gap));
   s.gapString.assign(s.gapWidth, ' ');
-  if (s.longLines != LongLines::kWrap) s.indentText = "0";
+  if (s.longLines != LongLines::kWrap) {
+    s.indentText = "0";
+    v.indent = 0;
+  }
 
-  if (Outcome columns = checkRange("/COLUMNS", s.columnsText, 32767);
+  if (Outcome columns = checkRange("/COLUMNS", v.columns, 32767);
       columns.stopped())
     return columns;
   // A count that rounds to 0 (such as 0.4) would leave no column at all.
-  if (roundHalfEven(textValue(s.columnsText)) == 0)
+  if (roundHalfEven(v.columns) == 0)
     return Outcome::refuse(
         "Invalid /COLUMNS= specification.  Must be at least 1.");
   const struct {
     const char* option;
-    const std::string& text;
+    double value;
     int64_t highest;
   } ranges[] = {
-      {"/WIDTH", s.widthText, 32767},
-      {"/LINES", s.linesText, 2147483647},
-      {"/INDENT", s.indentText, 32767},
+      {"/WIDTH", v.width, 32767},
+      {"/LINES", v.lines, 2147483647},
+      {"/INDENT", v.indent, 32767},
   };
   for (const auto& range : ranges)
-    if (Outcome inRange = checkRange(range.option, range.text, range.highest);
+    if (Outcome inRange = checkRange(range.option, range.value, range.highest);
         inRange.stopped())
       return inRange;
-  parseNumbers(s);
+  storeNumbers(s, v);
   return Outcome::goOn();
 }
 
-void parseNumbers(Settings& s) {
-  s.width = clampToInt(roundHalfEven(textValue(s.widthText)));
-  s.lines = roundHalfEven(textValue(s.linesText));
-  s.columns = clampToInt(roundHalfEven(textValue(s.columnsText)));
-  s.indent = static_cast<int>(
-      std::clamp<int64_t>(roundHalfEven(textValue(s.indentText)), 0, 32767));
-}
+void parseNumbers(Settings& s) { storeNumbers(s, readValues(s)); }
 
 std::string decodePrinterCodes(std::string_view text) {
   std::string result(text);
