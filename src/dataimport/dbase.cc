@@ -69,15 +69,15 @@ Outcome writeDefFile(Run& run) {
 Outcome readDbaseHeader(Run& run) {
   DbfLayout layout;
   std::string refusal;
+  bool readable = false;
   {
     platform::BinaryFile file;
     if (Outcome opened = openTable(run, file); opened.stopped()) return opened;
-    refusal = readDbfLayout(file, &layout);
+    readable = readDbfLayout(file, &layout, &refusal);
   }
   // A memo field is met while the .DEF file is being written: it refuses
   // the table after the lines of the fields before it.
-  if (!refusal.empty() && layout.memoField == 0)
-    return Outcome::refuse(refusal);
+  if (!readable && layout.memoField == 0) return Outcome::refuse(refusal);
 
   FieldTable& table = run.fieldTable;
   table = FieldTable();
@@ -111,8 +111,8 @@ Outcome readDbaseRecords(Run& run) {
   platform::BinaryFile file;
   if (Outcome opened = openTable(run, file); opened.stopped()) return opened;
   DbfLayout layout;
-  std::string refusal = readDbfLayout(file, &layout);
-  if (!refusal.empty()) return Outcome::stop(refusal);
+  std::string refusal;
+  if (!readDbfLayout(file, &layout, &refusal)) return Outcome::stop(refusal);
 
   FieldTable& table = run.fieldTable;
   const int fieldCount = table.fieldCount();

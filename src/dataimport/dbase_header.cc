@@ -29,23 +29,29 @@ std::string invalid(const std::string& reason) {
   return "Invalid DBF file: " + reason;
 }
 
+bool refuse(std::string* refusal, std::string reason) {
+  *refusal = std::move(reason);
+  return false;
+}
+
 std::string fieldLabel(int number, const std::string& name) {
   return "field " + std::to_string(number) + " (" + name + ")";
 }
 
 }  // namespace
 
-std::string readDbfLayout(platform::BinaryFile& file, DbfLayout* layout) {
+bool readDbfLayout(platform::BinaryFile& file, DbfLayout* layout,
+                   std::string* refusal) {
   *layout = DbfLayout();
   const int64_t fileSize = file.size();
   if (fileSize < kFixedHeader)
-    return invalid("shorter than its 32-byte header");
+    return refuse(refusal, invalid("shorter than its 32-byte header"));
 
   unsigned char fixed[kFixedHeader];
   if (file.readAt(0, reinterpret_cast<char*>(fixed), kFixedHeader) !=
       kFixedHeader)
-    return invalid("its header cannot be read");
-  if (fixed[0] == kDbfMemoVersion) return kDbfMemoMessage;
+    return refuse(refusal, invalid("its header cannot be read"));
+  if (fixed[0] == kDbfMemoVersion) return refuse(refusal, kDbfMemoMessage);
 
   layout->recordCount = int32At(fixed + 4);
   layout->headerLength = int16At(fixed + 8);
@@ -53,14 +59,17 @@ std::string readDbfLayout(platform::BinaryFile& file, DbfLayout* layout) {
 
   const int headerLength = layout->headerLength;
   if (headerLength < kFixedHeader + 1)
-    return invalid("header length " + std::to_string(headerLength) + " is below 33");
+    return refuse(refusal,
+                  invalid("header length " + std::to_string(headerLength) +
+                          " is below 33"));
   if (headerLength > fileSize)
-    return invalid("header length " + std::to_string(headerLength) +
-                   " is beyond the end of the file");
+    return refuse(refusal,
+                  invalid("header length " + std::to_string(headerLength) +
+                          " is beyond the end of the file"));
 
   std::string header(static_cast<size_t>(headerLength), '\0');
   if (file.readAt(0, header.data(), headerLength) != headerLength)
-    return invalid("its header cannot be read");
+    return refuse(refusal, invalid("its header cannot be read"));
 
   const int slots = headerLength / kDescriptorSize - 1;
   int64_t fieldBytes = 0;
@@ -81,28 +90,33 @@ std::string readDbfLayout(platform::BinaryFile& file, DbfLayout* layout) {
 
     if (field.typeLetter == 'M') {
       layout->memoField = number;
-      return kDbfMemoMessage;
+      return refuse(refusal, kDbfMemoMessage);
     }
     if (field.typeLetter == 'N' &&
         !fieldPictureValid(field.length, field.decimals))
-      return "Cannot handle numeric " + fieldLabel(number, field.name) +
-             ": " + std::to_string(field.decimals) + " decimals in length " +
-             std::to_string(field.length) + " leave no place for the point";
+      return refuse(refusal,
+                    "Cannot handle numeric " + fieldLabel(number, field.name) +
+                        ": " + std::to_string(field.decimals) +
+                        " decimals in length " + std::to_string(field.length) +
+                        " leave no place for the point");
     fieldBytes += field.length;
     layout->fields.push_back(std::move(field));
   }
 
   if (layout->recordLength < 1)
-    return invalid("record length " + std::to_string(layout->recordLength) +
-                   " is below 1");
+    return refuse(
+        refusal, invalid("record length " +
+                         std::to_string(layout->recordLength) + " is below 1"));
   if (layout->recordLength < 1 + fieldBytes)
-    return invalid("record length " + std::to_string(layout->recordLength) +
-                   " is too short for its fields (" +
-                   std::to_string(1 + fieldBytes) + ")");
+    return refuse(refusal, invalid("record length " +
+                                   std::to_string(layout->recordLength) +
+                                   " is too short for its fields (" +
+                                   std::to_string(1 + fieldBytes) + ")"));
   if (layout->recordCount < 0)
-    return invalid("record count " + std::to_string(layout->recordCount) +
-                   " is negative");
-  return "";
+    return refuse(
+        refusal, invalid("record count " + std::to_string(layout->recordCount) +
+                         " is negative"));
+  return true;
 }
 
 int64_t wholeRecords(const DbfLayout& layout, int64_t fileSize) {

@@ -34,11 +34,12 @@ struct DbfLayout {
 // The refusal text for a table with memo fields.
 extern const char* const kDbfMemoMessage;
 
-// Reads the header and the descriptors of `file`. Returns "" when the table
-// can be read, else the one-line reason for refusing it (kDbfMemoMessage for
-// memo tables). The descriptors end at the header terminator or, without
-// one, where the header length says.
-std::string readDbfLayout(platform::BinaryFile& file, DbfLayout* layout);
+// Reads the header and the descriptors of `file`. False when the table
+// cannot be read, with the one-line reason for refusing it in `refusal`
+// (kDbfMemoMessage for memo tables). The descriptors end at the header
+// terminator or, without one, where the header length says.
+bool readDbfLayout(platform::BinaryFile& file, DbfLayout* layout,
+                   std::string* refusal);
 
 // The records that are wholly inside a file of `fileSize` bytes, at most the
 // count the header gives.

@@ -656,7 +656,8 @@ TEST_P(RealTableTest, FieldsAndValuesAgreeWithAnotherReader) {
   std::string error;
   ASSERT_TRUE(file.open(table.string(), &error)) << error;
   DbfLayout layout;
-  ASSERT_EQ(readDbfLayout(file, &layout), "");
+  std::string refusal;
+  ASSERT_TRUE(readDbfLayout(file, &layout, &refusal)) << refusal;
   ASSERT_EQ(wholeRecords(layout, file.size()), static_cast<int64_t>(want.records.size()));
   std::vector<std::string> values(fieldTable.fieldCount());
   std::string record(layout.recordLength, '\0');
