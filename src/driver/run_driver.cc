@@ -14,14 +14,12 @@
 #include "options/options.h"
 #include "options/output_policy.h"
 #include "options/validate.h"
-#include "platform/files.h"
 #include "platform/text_reader.h"
 #include "staging/column_ranges.h"
 #include "staging/stage_line.h"
 #include "staging/staging_store.h"
 #include "textflow/readers.h"
 #include "util/text_helpers.h"
-#include "util/text_value.h"
 
 namespace folioset {
 
