@@ -13,7 +13,7 @@
 int main(int argc, char** argv) {
   using namespace folioset;
   std::vector<std::string> args(argv + 1, argv + argc);
-  platform::Console console(stdout, platform::stdoutIsTerminal());
+  platform::Console console(stdout, platform::stdoutSupport());
   platform::StdinKeyboard keyboard;
   keyboard.beforeWait = [&console] { console.flush(); };
   platform::SystemClock clock;

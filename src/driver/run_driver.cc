@@ -209,7 +209,7 @@ Outcome runPhases(Run& run) {
 }
 
 int runFolioset(Run& run) {
-  run.console.clearScreen();
+  run.console.startOnFreshLine();
   run.console.writeLine(kBanner);
   if (Outcome parsed = parseOptions(run); parsed.stopped())
     return concludeRun(run, parsed);

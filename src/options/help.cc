@@ -112,25 +112,22 @@ void printScreen(Run& run, const char* const (&lines)[N]) {
 
 int showHelp(Run& run, int status) {
   printScreen(run, kScreen1);
-  if (!pausePrompt(run, "options continue", AfterPause::kClearScreen))
-    return kExitEscape;
+  if (!pausePrompt(run, "options continue")) return kExitEscape;
   printScreen(run, kScreen2);
-  if (!pausePrompt(run, "options continue", AfterPause::kClearScreen))
-    return kExitEscape;
+  if (!pausePrompt(run, "options continue")) return kExitEscape;
   printScreen(run, kScreen3);
-  if (!pausePrompt(run, "options continue", AfterPause::kClearScreen))
-    return kExitEscape;
+  if (!pausePrompt(run, "options continue")) return kExitEscape;
   printScreen(run, kScreen4);
   return status;
 }
 
-bool pausePrompt(Run& run, std::string_view message, AfterPause after) {
+bool pausePrompt(Run& run, std::string_view message) {
   platform::Console& console = run.console;
   run.keyboard.discardWaiting();
-  console.setColour(platform::kBrightWhite, platform::kBlack);
+  console.setEmphasis(true);
   console.write(message);
   console.write(" -- press any key, Esc to abort");
-  console.setColour(platform::kWhite, platform::kBlack);
+  console.setEmphasis(false);
   // End of input (no key can ever come) continues like a key.
   const std::string key = run.keyboard.wait();
   console.moveToColumnOne();
@@ -139,7 +136,7 @@ bool pausePrompt(Run& run, std::string_view message, AfterPause after) {
     console.writeLine("Escape pressed.  Aborting...");
     return false;
   }
-  if (after == AfterPause::kClearScreen) console.clearScreen();
+  // The next screen follows on the prompt's line, which is blank now.
   return true;
 }
 

@@ -8,13 +8,12 @@
 
 namespace folioset {
 
-enum class AfterPause { kKeepScreen, kClearScreen };
-
 // Prints the four help screens; gives `status` (0 when help was asked for,
 // 1 after a refusal), or 2 when Esc was pressed at a pause.
 int showHelp(Run& run, int status);
-// Waits for a key under `message`; false when it was Esc.
-bool pausePrompt(Run& run, std::string_view message, AfterPause after);
+// Waits for a key under `message`, then erases the prompt; false when it
+// was Esc.
+bool pausePrompt(Run& run, std::string_view message);
 
 }  // namespace folioset
 

@@ -115,7 +115,7 @@ TEST(HelpTest, EscAtALaterPauseStopsThere) {
 TEST(PausePromptTest, ReturnsOnAnyKeyButEsc) {
   HelpRun h({std::string("\x1b[", 2), "x"});
   // A special key that begins with the escape character is no Esc.
-  EXPECT_TRUE(pausePrompt(h.run, "more", AfterPause::kKeepScreen));
+  EXPECT_TRUE(pausePrompt(h.run, "more"));
   EXPECT_EQ(h.out, "more -- press any key, Esc to abort\n");
   EXPECT_EQ(h.keyboard.discards, 1);
 }

@@ -1,19 +1,43 @@
 #include "platform/console.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace folioset::platform {
 
-bool stdoutIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
-
-Console::Console(std::FILE* out, bool terminal) : out_(out), terminal_(terminal) {
-  // Console text to a file or pipe goes out in large writes.
-  if (!terminal_ && out_ != nullptr) std::setvbuf(out_, nullptr, _IOFBF, 64 * 1024);
+TerminalSupport terminalSupport(bool isTerminal, const char* term,
+                                const char* noColor, int width) {
+  TerminalSupport support;
+  support.interactive = isTerminal;
+  support.cursorControl = isTerminal && term != nullptr && *term != '\0' &&
+                          std::strcmp(term, "dumb") != 0;
+  support.emphasis = support.cursorControl && noColor == nullptr;
+  support.width = support.cursorControl ? width : 0;
+  return support;
 }
 
-Console::Console(std::string* sink) : sink_(sink), terminal_(false) {}
+TerminalSupport stdoutSupport() {
+  const bool isTerminal = isatty(STDOUT_FILENO) == 1;
+  struct winsize size = {};
+  int width = 0;
+  if (isTerminal && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) width = size.ws_col;
+  return terminalSupport(isTerminal, std::getenv("TERM"), std::getenv("NO_COLOR"),
+                         width);
+}
+
+Console::Console(std::FILE* out, TerminalSupport support)
+    : out_(out), support_(support) {
+  // Console text to a file or pipe goes out in large writes.
+  if (!support_.interactive && out_ != nullptr)
+    std::setvbuf(out_, nullptr, _IOFBF, 64 * 1024);
+}
+
+Console::Console(std::string* sink, TerminalSupport support)
+    : sink_(sink), support_(support) {}
 
 Console::~Console() {
   settleProgress();
@@ -27,7 +51,7 @@ void Console::emit(std::string_view bytes) {
   }
   if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), out_);
   // A terminal shows every line as it comes; a file or pipe gets large writes.
-  if (terminal_) std::fflush(out_);
+  if (support_.interactive) std::fflush(out_);
 }
 
 void Console::settleProgress() {
@@ -61,29 +85,42 @@ void Console::endLine() {
   column_ = 0;
 }
 
-void Console::clearScreen() {
+void Console::startOnFreshLine() {
   settleProgress();
-  if (!terminal_) return;
-  emit("\x1b[2J\x1b[H");
+  if (support_.cursorControl && support_.width > 0) {
+    // A full row of blanks stays on the cursor's line when it starts there
+    // and wraps to a new one when it does not; CR then finds column 1.
+    emit(std::string(static_cast<size_t>(support_.width), ' '));
+    emit("\r\x1b[K");
+  }
   row_ = 1;
   column_ = 0;
 }
 
 void Console::moveToRow(int row) {
   settleProgress();
-  if (terminal_) {
-    emit("\x1b[" + std::to_string(row < 1 ? 1 : row) + ";1H");
+  if (row < 1) row = 1;
+  if (!support_.cursorControl) {
+    if (column_ != 0) endLine();
     row_ = row;
-    column_ = 0;
     return;
   }
-  if (column_ != 0) endLine();
+  if (row > row_) {
+    emit("\r");
+    emit(std::string(static_cast<size_t>(row - row_), '\n'));
+  } else {
+    emit("\r");
+    if (row < row_) emit("\x1b[" + std::to_string(row_ - row) + "A");
+    // What the console wrote on and below that row is replaced.
+    emit("\x1b[J");
+  }
   row_ = row;
+  column_ = 0;
 }
 
 void Console::moveToColumnOne() {
   settleProgress();
-  if (terminal_) {
+  if (support_.cursorControl) {
     emit("\r");
     column_ = 0;
     return;
@@ -91,20 +128,14 @@ void Console::moveToColumnOne() {
   if (column_ != 0) endLine();
 }
 
-void Console::setColour(Colour foreground, Colour background) {
-  if (!terminal_) return;
+void Console::setEmphasis(bool on) {
+  if (!support_.emphasis) return;
   settleProgress();
-  if (foreground == kBrightWhite)
-    emit("\x1b[1;37;40m");
-  else if (foreground == kWhite && background == kBlack)
-    emit("\x1b[0m");
-  else
-    emit("\x1b[0;" + std::to_string(30 + (foreground & 7)) + ";" +
-         std::to_string(40 + (background & 7)) + "m");
+  emit(on ? "\x1b[1m" : "\x1b[0m");
 }
 
 void Console::clearToLineEnd() {
-  if (!terminal_) return;
+  if (!support_.cursorControl) return;
   settleProgress();
   emit("\x1b[K");
 }
@@ -116,7 +147,7 @@ void Console::progress(std::string_view text) {
     endLine();
   }
   emit(text);
-  if (terminal_) emit("\x1b[K");
+  if (support_.cursorControl) emit("\x1b[K");
   progressPending_ = true;
   column_ = static_cast<int>(text.size());
 }

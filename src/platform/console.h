@@ -1,7 +1,8 @@
 // The console: text output with the few screen operations the program uses.
-// On a terminal they are ANSI sequences; otherwise plain text (a clear is
-// nothing, a move to a row starts a new line, the progress line is rewritten
-// with CR and ended with LF).
+// On a terminal that knows cursor movement they are relative ANSI moves,
+// never a clear or an absolute position, so the user's earlier output stays;
+// otherwise plain text (a move to a row starts a new line, the progress line
+// is rewritten with CR and ended with LF).
 #ifndef FOLIOSET_PLATFORM_CONSOLE_H_
 #define FOLIOSET_PLATFORM_CONSOLE_H_
 
@@ -11,33 +12,46 @@
 
 namespace folioset::platform {
 
-enum Colour { kBlack = 0, kWhite = 7, kBrightWhite = 15 };
+// What the other end of the console can take.
+struct TerminalSupport {
+  bool interactive = false;    // a person watches: every write shows at once
+  bool cursorControl = false;  // relative moves and erases may be written
+  bool emphasis = false;       // bold may be written
+  int width = 0;               // columns; 0 when unknown
+};
 
-// True when standard output is a terminal.
-bool stdoutIsTerminal();
+// A terminal that knows cursor movement: TERM set and not "dumb". NO_COLOR
+// (set to anything) turns emphasis off. Pure, for the tests.
+TerminalSupport terminalSupport(bool isTerminal, const char* term,
+                                const char* noColor, int width);
+// The same for standard output and the environment.
+TerminalSupport stdoutSupport();
 
 class Console {
  public:
-  // Writes to `out` (usually stdout); `terminal` selects ANSI behaviour.
-  Console(std::FILE* out, bool terminal);
-  // Collects everything in `sink` instead, behaving as a non-terminal.
-  explicit Console(std::string* sink);
+  // Writes to `out` (usually stdout), as `support` allows.
+  Console(std::FILE* out, TerminalSupport support);
+  // Collects everything in `sink` instead; plain text unless told otherwise.
+  explicit Console(std::string* sink, TerminalSupport support = {});
   ~Console();
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
-  bool isTerminal() const { return terminal_; }
 
   void write(std::string_view text);
   void endLine();
   void writeLine(std::string_view text) { write(text); endLine(); }
-  // Clears the screen; the cursor goes to the top left corner.
-  void clearScreen();
-  // Moves the cursor to column 1 of `row` (1-based).
+  // Makes the cursor's line row 1: on a terminal, after a line end when the
+  // cursor is not at the start of a line.
+  void startOnFreshLine();
+  // Moves the cursor to column 1 of `row` (1-based, counted from the line of
+  // startOnFreshLine), down by line ends or up relative to where it is;
+  // moving back up erases what the console wrote below.
   void moveToRow(int row);
   // Moves the cursor to column 1 of its current row.
   void moveToColumnOne();
-  void setColour(Colour foreground, Colour background);
+  // Bold on or off, where the terminal takes it.
+  void setEmphasis(bool on);
   // Blanks the row from the cursor to its end; the cursor stays.
   void clearToLineEnd();
   // Writes `text` as the progress line, replacing the previous one.
@@ -54,7 +68,7 @@ class Console {
 
   std::FILE* out_ = nullptr;
   std::string* sink_ = nullptr;
-  bool terminal_ = false;
+  TerminalSupport support_;
   bool progressPending_ = false;
   int row_ = 1;
   int column_ = 0;

@@ -66,13 +66,13 @@ TEST(ConsoleText, PlainOutputHasNoEscapesAndEndsTheProgressLine) {
   std::string out;
   {
     Console con(&out);
-    con.clearScreen();
+    con.startOnFreshLine();
     con.writeLine("banner");
     con.write("half");
     con.moveToRow(15);  // starts a new line
     con.writeLine("at row 15");
     con.moveToRow(16);  // already at the start of a line
-    con.setColour(kBrightWhite, kBlack);
+    con.setEmphasis(true);
     con.progress("Preparing page 1 of 2 ");
     con.progress("Preparing page 2 of 2 ");
     con.endProgress();
@@ -81,6 +81,83 @@ TEST(ConsoleText, PlainOutputHasNoEscapesAndEndsTheProgressLine) {
   EXPECT_EQ(out,
             "banner\nhalf\nat row 15\n"
             "Preparing page 1 of 2 \rPreparing page 2 of 2 \ndone\n");
+}
+
+// On a terminal: no clear and no absolute position, so what the user had on
+// the screen stays; rows are counted from the banner's line.
+TEST(ConsoleText, TerminalMovesOnlyRelativeToItsOwnLines) {
+  const TerminalSupport terminal = terminalSupport(true, "xterm", nullptr, 10);
+  std::string out;
+  {
+    Console con(&out, terminal);
+    con.startOnFreshLine();
+    con.writeLine("banner");
+    con.write("Reading");
+    con.moveToRow(4);  // down by line ends
+    con.writeLine("error one");
+    con.writeLine("  record");
+    con.moveToRow(4);  // back up over its own two lines, erasing them
+    con.writeLine("error two");
+    con.setEmphasis(true);
+    con.write("pause");
+    con.setEmphasis(false);
+    con.moveToColumnOne();
+    con.clearToLineEnd();
+    con.progress("page 1 ");
+    con.progress("page 2 ");
+  }
+  EXPECT_EQ(out,
+            std::string(10, ' ') + "\r\x1b[K" + "banner\nReading\r\n\n" +
+                "error one\n  record\n\r\x1b[2A\x1b[J" + "error two\n" +
+                "\x1b[1mpause\x1b[0m\r\x1b[K" +
+                "page 1 \x1b[K\rpage 2 \x1b[K\n");
+  EXPECT_EQ(out.find("\x1b[2J"), std::string::npos);
+  EXPECT_EQ(out.find("\x1b[H"), std::string::npos);
+}
+
+TEST(ConsoleText, WhatTheTerminalTakesFollowsTermAndNoColor) {
+  struct Case {
+    bool isTerminal;
+    const char* term;
+    const char* noColor;
+    bool cursorControl;
+    bool emphasis;
+  };
+  const Case cases[] = {
+      {true, "xterm-256color", nullptr, true, true},
+      {true, "xterm", "", true, false},  // NO_COLOR set to anything
+      {true, "xterm", "1", true, false},
+      {true, "dumb", nullptr, false, false},
+      {true, nullptr, nullptr, false, false},
+      {true, "", nullptr, false, false},
+      {false, "xterm", nullptr, false, false},
+  };
+  for (const Case& c : cases) {
+    const TerminalSupport s = terminalSupport(c.isTerminal, c.term, c.noColor, 80);
+    SCOPED_TRACE(c.term ? c.term : "(unset)");
+    EXPECT_EQ(s.interactive, c.isTerminal);
+    EXPECT_EQ(s.cursorControl, c.cursorControl);
+    EXPECT_EQ(s.emphasis, c.emphasis);
+
+    // Without cursor control nothing but text, as to a file.
+    std::string out;
+    {
+      Console con(&out, s);
+      con.startOnFreshLine();
+      con.write("half");
+      con.moveToRow(3);
+      con.setEmphasis(true);
+      con.write("x");
+      con.setEmphasis(false);
+      con.clearToLineEnd();
+      con.progress("p");
+    }
+    EXPECT_EQ(out.find('\x1b') != std::string::npos, c.cursorControl);
+    EXPECT_EQ(out.find("\x1b[1m") != std::string::npos, c.emphasis);
+    if (!c.cursorControl) {
+      EXPECT_EQ(out, "half\nx\np\n");
+    }
+  }
 }
 
 TEST(ConsoleText, TextAfterAPendingProgressLineStartsOnANewLine) {

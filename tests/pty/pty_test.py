@@ -2,6 +2,7 @@
 """Drives the overwrite question and the help pauses through a real
 pseudo-terminal, and checks that the terminal is left as it was found."""
 import os
+import re
 import select
 import subprocess
 import sys
@@ -12,14 +13,21 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from runs import read_bytes, work_dir, write_bytes  # noqa: E402
 
 
-def run_on_pty(binary, args, cwd, script):
+# A terminal that knows cursor movement and takes bold, whatever the
+# environment the tests run in.
+TERMINAL = {"TERM": "xterm"}
+
+
+def run_on_pty(binary, args, cwd, script, env=None):
     """Runs binary on a new pty; `script` is a list of (text to wait for,
     keys to send). Returns (exit status, everything the program wrote,
     terminal attributes after the run)."""
     master, slave = os.openpty()
     before = termios.tcgetattr(slave)
+    environment = {k: v for k, v in os.environ.items() if k not in ("TERM", "NO_COLOR")}
+    environment.update(TERMINAL if env is None else env)
     proc = subprocess.Popen([binary] + args, cwd=cwd, stdin=slave, stdout=slave,
-                            stderr=slave, close_fds=True)
+                            stderr=slave, close_fds=True, env=environment)
     seen = b""
     deadline = time.time() + 20
 
@@ -87,9 +95,19 @@ def quit_at_question(binary, work):
     check(before == after, "terminal modes not restored")
 
 
+# Sequences that would wipe the user's screen or jump to a place on it.
+WIPES = re.compile(rb"\x1b\[[0-9;]*[Hf]|\x1b\[[0-9]*J(?<!\x1b\[J)|\x1bc")
+
+
+def check_no_wipes(seen):
+    found = WIPES.search(seen)
+    check(found is None, "screen-wide sequence %r" % (found.group(0) if found else b""))
+
+
 def help_pauses(binary, work):
     """A key continues past the first pause, Esc at the second ends the run
-    with status 2, and the prompt is drawn in bright white."""
+    with status 2, and the prompt is drawn in bold on the terminal's own
+    background, then erased from its line; nothing is cleared."""
     prompt = "options continue -- press any key, Esc to abort"
     status, seen, before, after = run_on_pty(
         binary, ["/?"], work, [(prompt, " "), (prompt, "\x1b")])
@@ -97,14 +115,71 @@ def help_pauses(binary, work):
     check(b"Escape pressed.  Aborting..." in seen, "no abort line")
     check(b"/REFLOW    says to reflow" in seen, "screen 2 not shown")
     check(b"/FROM ASCII specifies" not in seen, "screen 3 shown after Esc")
-    check(b"\x1b[1;37;40m" in seen, "prompt not bright")
+    # The prompt's words are taken out of `seen` once waited for.
+    check(b"\x1b[1m\x1b[0m" in seen, "prompt not bold")
+    check(b"\x1b[0m\r\x1b[K" in seen, "prompt not erased from its line")
+    check(b"40m" not in seen, "a background colour was set")
+    check_no_wipes(seen)
     check(before == after, "terminal modes not restored")
+
+
+def runs_below_earlier_output(binary, work):
+    """A run, a refusal and the help leave the screen as it was: no clear, no
+    absolute move; the progress line is rewritten in place."""
+    write(work, "many.txt", b"".join(b"line %d\r\n" % i for i in range(300)))
+    status, seen, _, _ = run_on_pty(binary, ["many.txt", "many.prn", "/OVERWRITE"], work, [])
+    check(status == 0, "status %d" % status)
+    check(b"\rPreparing page 2 of 3 \x1b[K" in seen, "progress not rewritten in place")
+    check_no_wipes(seen)
+    prompt = "options continue -- press any key, Esc to abort"
+    status, seen, _, _ = run_on_pty(binary, ["missing.txt", "x.prn"], work,
+                                    [(prompt, " "), (prompt, " "), (prompt, " ")])
+    check(status == 1 and b"Could not find MISSING.TXT" in seen, "no refusal")
+    check_no_wipes(seen)
+
+
+def data_error_row_is_replaced(binary, work):
+    """The second data error goes back up over the first one's two lines and
+    erases them, instead of jumping to row 15 of the screen."""
+    write(work, "bad.csv", b"1,2\r\n3\r\n4\r\n5,6\r\n")
+    write(work, "bad.def", b"N 3 0 3 A\r\nN 3 0 3 B\r\n")
+    status, seen, _, _ = run_on_pty(
+        binary, ["bad.csv", "bad.prn", "/OVERWRITE", "/FROM", "ASCII", "/DEF=bad.def", "/SKIP"],
+        work, [])
+    check(status == 0, "status %d" % status)
+    first = seen.find(b"Error: Missing delimiter.  Record:  2")
+    second = seen.find(b"Error: Missing delimiter.  Record:  3")
+    check(0 <= first < second, "errors missing")
+    check(seen[first:second].endswith(b"\r\x1b[2A\x1b[J"), "second error does not replace the first")
+    check_no_wipes(seen)
+
+
+def no_color_and_dumb_terminals(binary, work):
+    """NO_COLOR drops bold but keeps the line editing; TERM=dumb and no TERM
+    get no escape sequence at all."""
+    prompt = "options continue -- press any key, Esc to abort"
+    script = [(prompt, " "), (prompt, " "), (prompt, " ")]
+    status, seen, _, _ = run_on_pty(binary, ["/?"], work, script,
+                                    env={"TERM": "xterm", "NO_COLOR": "1"})
+    check(status == 0, "status %d" % status)
+    check(b"\x1b[1m" not in seen and b"\x1b[0m" not in seen, "emphasis despite NO_COLOR")
+    check(b"\r\x1b[K" in seen, "prompt not erased under NO_COLOR")
+    for env in ({"TERM": "dumb"}, {}):
+        status, seen, _, _ = run_on_pty(binary, ["/?"], work, script, env=env)
+        check(status == 0, "status %d" % status)
+        check(b"\x1b" not in seen, "escape sequence for %r" % env)
+        status, seen, _, _ = run_on_pty(binary, ["many.txt", "many.prn", "/OVERWRITE"], work, [],
+                                        env=env)
+        check(status == 0 and b"\x1b" not in seen, "escape sequence in a run for %r" % env)
 
 
 CASES = [
     ("pty overwrite question", overwrite_question),
     ("pty quit at the overwrite question", quit_at_question),
     ("pty help pauses", help_pauses),
+    ("pty runs below earlier output", runs_below_earlier_output),
+    ("pty data error row is replaced", data_error_row_is_replaced),
+    ("pty NO_COLOR and dumb terminals", no_color_and_dumb_terminals),
 ]
 
 
