@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     clipColumnSpecs(run);
     // Every column an entry covers is on the page; a field of no width
     // (as after a zero-width field at the line's end) covers none.
-    for (int kind : {BREAK, SUM, PRINT})
+    for (int kind : {kBreak, kSum, kPrint})
       for (const ColumnSpan& span : run.columnSpecs.spans[kind]) {
         FUZZ_CHECK(span.length >= 0);
         if (span.begin > 0 && span.length > 0)
@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(run.stageBuffer.size() == static_cast<size_t>(kRecordLength));
     }
     if (Outcome ended = stageEndOfInput(run); ended.stopped()) return ended;
-    if (s.tally && run.columnSpecs.empty(SUM)) {
+    if (s.tally && run.columnSpecs.empty(kSum)) {
       setStageBuffer(run, "    Grand:" + numberText(run.summary.grandCount));
       if (Outcome put = stageFinishedLine(run); put.stopped()) return put;
     }

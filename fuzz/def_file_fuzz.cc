@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (field.typeLetter == 'N' && field.outputLength > 0)
       FUZZ_CHECK(!field.picture.empty());
   }
-  if (run.labels.anySet(HEADER)) FUZZ_CHECK(run.labels.highestLine[HEADER] >= 1);
+  if (run.labels.anySet(kHeader)) FUZZ_CHECK(run.labels.highestLine[kHeader] >= 1);
 
   const int formatStatus = fuzz::endStatus(run, [&]() -> Outcome {
     if (Outcome created = createStagingFile(run); created.stopped())

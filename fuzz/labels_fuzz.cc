@@ -44,18 +44,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int i = 1; i <= 40 && accepted; ++i) {
     const std::string u = upperCase(tokens.at(i));
     if (startsWith(u, "/TITLE")) {
-      accepted = !parseLabelOption(run, u, i, tokens, TITLE, 'C', 7).stopped();
+      accepted = !parseLabelOption(run, u, i, tokens, kTitle, 'C', 7).stopped();
     } else if (startsWith(u, "/HEADER")) {
-      accepted = !parseLabelOption(run, u, i, tokens, HEADER, 'L', 8).stopped();
+      accepted = !parseLabelOption(run, u, i, tokens, kHeader, 'L', 8).stopped();
     } else if (startsWith(u, "/FOOTER")) {
-      accepted = !parseLabelOption(run, u, i, tokens, FOOTER, 'C', 8).stopped();
+      accepted = !parseLabelOption(run, u, i, tokens, kFooter, 'C', 8).stopped();
     }
   }
   if (!accepted) return 0;
 
   prepareLabels(run);
   const LabelTable& labels = run.labels;
-  for (int kind = TITLE; kind <= FOOTER; ++kind) {
+  for (int kind = kTitle; kind <= kFooter; ++kind) {
     FUZZ_CHECK(labels.lineCount[kind] >= 0 && labels.lineCount[kind] <= 7);
     for (int i = 0; i < labels.lineCount[kind]; ++i) {
       for (int width : {run.geometry.pageWidth, run.geometry.columnWidth, 0, 1, 80}) {

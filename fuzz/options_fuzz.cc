@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(status == -1 || status == kExitOk || status == kExitRefused);
 
   const LabelTable& labels = r.run.labels;
-  for (int kind = TITLE; kind <= FOOTER; ++kind) {
+  for (int kind = kTitle; kind <= kFooter; ++kind) {
     FUZZ_CHECK(labels.highestLine[kind] >= 0 && labels.highestLine[kind] <= 5);
     for (const std::string& line : labels.lines[kind])
       FUZZ_CHECK(line.empty() || isFlag(line.substr(0, 1), "CLRS"));

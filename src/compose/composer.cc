@@ -107,20 +107,20 @@ class Composer {
     pageOpen_ = true;
 
     const LabelTable& labels = run_.labels;
-    for (int i = 0; i < labels.lineCount[TITLE]; ++i) {
-      if (!sink_.writeLine(formatLabelLine(run_, labels.lines[TITLE][i], TITLE,
+    for (int i = 0; i < labels.lineCount[kTitle]; ++i) {
+      if (!sink_.writeLine(formatLabelLine(run_, labels.lines[kTitle][i], kTitle,
                                            run_.geometry.pageWidth),
                            &error_))
         return false;
     }
 
-    const bool printList = !run_.columnSpecs.empty(PRINT);
+    const bool printList = !run_.columnSpecs.empty(kPrint);
     const std::string& delimiter = run_.settings.columnDelimiter;
-    for (int i = 0; i < labels.lineCount[HEADER]; ++i) {
-      const std::string& stored = labels.lines[HEADER][i];
+    for (int i = 0; i < labels.lineCount[kHeader]; ++i) {
+      const std::string& stored = labels.lines[kHeader][i];
       std::string header =
           printList ? selectPrintColumns(run_, stored, 1)
-                    : formatLabelLine(run_, stored, HEADER, columnWidth_);
+                    : formatLabelLine(run_, stored, kHeader, columnWidth_);
       // Padded with at most 200 blanks, as every column header is.
       header.append(200, ' ');
       header.resize(std::min(header.size(), static_cast<size_t>(columnWidth_)));
@@ -137,8 +137,8 @@ class Composer {
 
   bool writePageFooter() {
     const LabelTable& labels = run_.labels;
-    for (int i = 0; i < labels.lineCount[FOOTER]; ++i) {
-      if (!sink_.writeLine(formatLabelLine(run_, labels.lines[FOOTER][i], FOOTER,
+    for (int i = 0; i < labels.lineCount[kFooter]; ++i) {
+      if (!sink_.writeLine(formatLabelLine(run_, labels.lines[kFooter][i], kFooter,
                                            run_.geometry.pageWidth),
                            &error_))
         return false;

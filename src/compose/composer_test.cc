@@ -108,8 +108,8 @@ class ComposerTest : public ::testing::Test {
     for (size_t i = 0; i < lines.size(); ++i) run_.labels.lines[kind][i] = lines[i];
     run_.labels.lineCount[kind] = static_cast<int>(lines.size());
   }
-  void setTitle(const std::string& stored) { setLines(TITLE, {stored}); }
-  void setFooter(const std::string& stored) { setLines(FOOTER, {stored}); }
+  void setTitle(const std::string& stored) { setLines(kTitle, {stored}); }
+  void setFooter(const std::string& stored) { setLines(kFooter, {stored}); }
 
   // Composes into the output file, as a run does.
   // Composes into the output file; the status the run ends with, -1 when
@@ -217,7 +217,7 @@ TEST_F(ComposerTest, GivingBackComposedPagesLeavesTheOutputAlone) {
 
 TEST_F(ComposerTest, EmptyInputStillGetsOneHeader) {
   layout(20, 2, 5);
-  setLines(HEADER, {"Lname", "S==="});
+  setLines(kHeader, {"Lname", "S==="});
   setFooter("Lfoot");
   run_.settings.setupString = "\x1b@";
   run_.settings.resetString = "\x1b" "E";
@@ -285,7 +285,7 @@ TEST_F(ComposerTest, EmptyCellsAndRecordsBeginningWithNul) {
 
 TEST_F(ComposerTest, ColumnHeadersAreAlignedPerColumnAndCountedPerPage) {
   layout(17, 2, 1);  // column width 7; 'Page 1' gets 5.5 -> 6 blanks
-  setLines(HEADER, {"Rh", "Labcdefghij"});
+  setLines(kHeader, {"Rh", "Labcdefghij"});
   stageNumbered(4);
   ASSERT_EQ(compose(), -1);
   const std::string page1 = crlf({std::string(6, ' ') + "Page 1",
@@ -295,21 +295,21 @@ TEST_F(ComposerTest, ColumnHeadersAreAlignedPerColumnAndCountedPerPage) {
                                   "      h |       h", "abcdefg | abcdefg",
                                   "L3      | L4"});
   EXPECT_EQ(output(), page1 + page2);
-  EXPECT_EQ(run_.labels.overflowCount[HEADER], 2);
+  EXPECT_EQ(run_.labels.overflowCount[kHeader], 2);
 }
 
 TEST_F(ComposerTest, PrintListCutsHeadersWithoutAligningThem) {
   layout(17, 2, 5);  // column width 7
-  run_.columnSpecs.spans[PRINT][0] = {1, 3};
-  run_.columnSpecs.spans[PRINT][1] = {6, 2};
+  run_.columnSpecs.spans[kPrint][0] = {1, 3};
+  run_.columnSpecs.spans[kPrint][1] = {6, 2};
   run_.settings.gapString = "  ";
-  setLines(HEADER, {"RABCDEFGHIJ", "C^B"});
+  setLines(kHeader, {"RABCDEFGHIJ", "C^B"});
   stage({"abcdefghij"});
   ASSERT_EQ(compose(), -1);
   EXPECT_EQ(output(), crlf({std::string(6, ' ') + "Page 1",
                             "ABC  FG | ABC  FG", "^B      | ^B",
                             "abc  fg |"}));
-  EXPECT_EQ(run_.labels.overflowCount[HEADER], 0);
+  EXPECT_EQ(run_.labels.overflowCount[kHeader], 0);
 }
 
 TEST_F(ComposerTest, EscapeStopsWithoutFooterOrReset) {
@@ -350,7 +350,7 @@ TEST_F(ComposerTest, DegenerateGeometryNeitherLoopsNorCrashes) {
   run_.geometry.columnCount = 2;
   run_.geometry.columnWidth = -1;
   run_.geometry.textLinesPerPage = 0;
-  setLines(TITLE, {});
+  setLines(kTitle, {});
   stageNumbered(3);
   ASSERT_EQ(compose(), -1);
   // One row a page; each row holds records r and r + 1.

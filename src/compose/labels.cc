@@ -11,7 +11,7 @@ namespace {
 const char* const kKindNames[4] = {"", "TITLE", "HEADER", "FOOTER"};
 
 int labelWidth(const Run& run, int kind) {
-  return kind == HEADER ? run.geometry.columnWidth : run.geometry.pageWidth;
+  return kind == kHeader ? run.geometry.columnWidth : run.geometry.pageWidth;
 }
 
 }  // namespace
@@ -38,7 +38,7 @@ void prepareLabels(Run& run) {
   fillTimeTemplate(hour, minute, second, inputTimeText);
 
   LabelTable& labels = run.labels;
-  for (int kind = TITLE; kind <= FOOTER; ++kind) {
+  for (int kind = kTitle; kind <= kFooter; ++kind) {
     auto& lines = labels.lines[kind];
     for (int slot = 1; slot <= labels.highestLine[kind]; ++slot)
       if (lines[slot].empty()) lines[slot] = "C";
@@ -109,7 +109,7 @@ std::string formatLabelLine(Run& run, std::string_view storedLine, int kind,
 }
 
 void reportLabelOverflows(Run& run) {
-  for (int kind = TITLE; kind <= FOOTER; ++kind) {
+  for (int kind = kTitle; kind <= kFooter; ++kind) {
     int64_t count = run.labels.overflowCount[kind];
     if (count > 0)
       run.console.writeLine(std::string("Number of ") + kKindNames[kind] +

@@ -28,10 +28,10 @@ TEST(PrepareLabels, DefaultTitleOnly) {
   TestRun t;
   ASSERT_TRUE(parseOne(t.run, "/TITLE1", "Page ^B"));
   prepareLabels(t.run);
-  EXPECT_EQ(t.run.labels.lineCount[TITLE], 1);
-  EXPECT_EQ(t.run.labels.lineCount[HEADER], 0);
-  EXPECT_EQ(t.run.labels.lineCount[FOOTER], 0);
-  EXPECT_EQ(t.run.labels.lines[TITLE][0], "CPage ^B");
+  EXPECT_EQ(t.run.labels.lineCount[kTitle], 1);
+  EXPECT_EQ(t.run.labels.lineCount[kHeader], 0);
+  EXPECT_EQ(t.run.labels.lineCount[kFooter], 0);
+  EXPECT_EQ(t.run.labels.lines[kTitle][0], "CPage ^B");
 }
 
 TEST(PrepareLabels, GapsRulesAndPrintOrder) {
@@ -48,23 +48,23 @@ TEST(PrepareLabels, GapsRulesAndPrintOrder) {
   prepareLabels(t.run);
 
   const LabelTable& labels = t.run.labels;
-  ASSERT_EQ(labels.lineCount[TITLE], 5);
-  EXPECT_EQ(labels.lines[TITLE][0], "S" + std::string(80, '='));
-  EXPECT_EQ(labels.lines[TITLE][1], "CPage ^B");
-  EXPECT_EQ(labels.lines[TITLE][2], "C");
-  EXPECT_EQ(labels.lines[TITLE][3], "Cx");
+  ASSERT_EQ(labels.lineCount[kTitle], 5);
+  EXPECT_EQ(labels.lines[kTitle][0], "S" + std::string(80, '='));
+  EXPECT_EQ(labels.lines[kTitle][1], "CPage ^B");
+  EXPECT_EQ(labels.lines[kTitle][2], "C");
+  EXPECT_EQ(labels.lines[kTitle][3], "Cx");
   std::string rule;
   for (int i = 0; i < 27; ++i) rule += "-+-";  // 81 characters for width 80
-  EXPECT_EQ(labels.lines[TITLE][4], "S" + rule);
+  EXPECT_EQ(labels.lines[kTitle][4], "S" + rule);
 
-  ASSERT_EQ(labels.lineCount[HEADER], 3);
-  EXPECT_EQ(labels.lines[HEADER][0], "C");
-  EXPECT_EQ(labels.lines[HEADER][1], "Rh");
-  EXPECT_EQ(labels.lines[HEADER][2], "S" + std::string(38, '*'));
+  ASSERT_EQ(labels.lineCount[kHeader], 3);
+  EXPECT_EQ(labels.lines[kHeader][0], "C");
+  EXPECT_EQ(labels.lines[kHeader][1], "Rh");
+  EXPECT_EQ(labels.lines[kHeader][2], "S" + std::string(38, '*'));
 
   // An empty rule pattern still takes its line.
-  ASSERT_EQ(labels.lineCount[FOOTER], 1);
-  EXPECT_EQ(labels.lines[FOOTER][0], "S");
+  ASSERT_EQ(labels.lineCount[kFooter], 1);
+  EXPECT_EQ(labels.lines[kFooter][0], "S");
 }
 
 TEST(PrepareLabels, RuleNeedsAPositiveWidth) {
@@ -74,9 +74,9 @@ TEST(PrepareLabels, RuleNeedsAPositiveWidth) {
     ASSERT_TRUE(parseOne(t.run, "/HEADERT", "*"));
     ASSERT_TRUE(parseOne(t.run, "/HEADER", "h"));
     prepareLabels(t.run);
-    EXPECT_EQ(t.run.labels.lineCount[HEADER], 2);
-    EXPECT_EQ(t.run.labels.lines[HEADER][0], "S");
-    EXPECT_EQ(t.run.labels.lines[HEADER][1], "Lh");
+    EXPECT_EQ(t.run.labels.lineCount[kHeader], 2);
+    EXPECT_EQ(t.run.labels.lines[kHeader][0], "S");
+    EXPECT_EQ(t.run.labels.lines[kHeader][1], "Lh");
   }
 }
 
@@ -88,10 +88,10 @@ TEST(PrepareLabels, RunConstantPseudoVariables) {
   t.run.geometry.pageWidth = 3;
   prepareLabels(t.run);
   // ^N comes last, so a ^D in the name stays; ^B and ^C wait for the page.
-  EXPECT_EQ(t.run.labels.lines[TITLE][0],
+  EXPECT_EQ(t.run.labels.lines[kTitle][0],
             "C07/04/93 09:05 NO^DSUCH^B.TXT ^d ^B ^C");
   // The rule is built first (two copies for width 3), then substituted.
-  EXPECT_EQ(t.run.labels.lines[FOOTER][0], "S09:0509:05");
+  EXPECT_EQ(t.run.labels.lines[kFooter][0], "S09:0509:05");
 }
 
 TEST(PrepareLabels, InputFileStampFoundWhateverTheCase) {
@@ -107,7 +107,7 @@ TEST(PrepareLabels, InputFileStampFoundWhateverTheCase) {
     t.run.settings.inputName = upperCase(dir + "/in.txt");
     ASSERT_TRUE(parseOne(t.run, "/TITLE1", "^A ^I"));
     prepareLabels(t.run);
-    title = t.run.labels.lines[TITLE][0];
+    title = t.run.labels.lines[kTitle][0];
     after = systemClock.now();
     // Away from a minute's edge, so the stamp and the clock share a minute.
     if (before.second >= 1 && before.second <= 58 &&
@@ -162,9 +162,9 @@ TEST(FormatLabelLine, AlignSubstituteAndCut) {
     SCOPED_TRACE(std::string(c.stored) + " width " + std::to_string(c.width));
     TestRun t;
     t.run.counters.pageNumber = c.page;
-    EXPECT_EQ(formatLabelLine(t.run, c.stored, TITLE, c.width), c.expected);
-    EXPECT_EQ(t.run.labels.overflowCount[TITLE], c.overflow);
-    EXPECT_EQ(t.run.labels.overflowCount[HEADER], 0);
+    EXPECT_EQ(formatLabelLine(t.run, c.stored, kTitle, c.width), c.expected);
+    EXPECT_EQ(t.run.labels.overflowCount[kTitle], c.overflow);
+    EXPECT_EQ(t.run.labels.overflowCount[kHeader], 0);
   }
 }
 
@@ -174,7 +174,7 @@ TEST(FormatLabelLine, NameWithPageCodeShowsThePage) {
   ASSERT_TRUE(parseOne(t.run, "/TITLEL", "^N"));
   prepareLabels(t.run);
   t.run.counters.pageNumber = 3;
-  EXPECT_EQ(formatLabelLine(t.run, t.run.labels.lines[TITLE][0], TITLE, 80),
+  EXPECT_EQ(formatLabelLine(t.run, t.run.labels.lines[kTitle][0], kTitle, 80),
             "A3.TXT");
 }
 
@@ -183,8 +183,8 @@ TEST(ReportLabelOverflows, OneLinePerKindWithOverflows) {
   reportLabelOverflows(t.run);
   EXPECT_EQ(t.out, "");
 
-  t.run.labels.overflowCount[TITLE] = 3;
-  t.run.labels.overflowCount[FOOTER] = 70000;
+  t.run.labels.overflowCount[kTitle] = 3;
+  t.run.labels.overflowCount[kFooter] = 70000;
   reportLabelOverflows(t.run);
   EXPECT_EQ(t.out,
             "Number of TITLE entries exceeding allowed length:  3 \n"

@@ -7,7 +7,7 @@
 
 namespace folioset {
 
-enum ColumnKind { BREAK = 1, SUM = 2, PRINT = 3 };
+enum ColumnKind { kBreak = 1, kSum = 2, kPrint = 3 };
 constexpr int kSpecEntries = 10;
 
 // An entry of a range list as typed: its first and last column, or a field

@@ -8,7 +8,7 @@
 
 namespace folioset {
 
-enum LabelKind { TITLE = 1, HEADER = 2, FOOTER = 3 };
+enum LabelKind { kTitle = 1, kHeader = 2, kFooter = 3 };
 
 struct LabelTable {
   // lines[kind][slot]: before preparation slot 0 is the rule above, 1-5 the

@@ -118,7 +118,7 @@ TEST(DbfHeadTest, ReferencesAndTheColumnHeaderUseTheFormattedLayout) {
   EXPECT_EQ(table.fields[1].outputStart, 23);
   EXPECT_EQ(table.fields[2].outputStart, 33);
   EXPECT_EQ(table.nameLine, padRight("NAME", 20) + "    AMOUNT       DUE");
-  EXPECT_EQ(t.run.labels.lines[HEADER][1], "L" + table.nameLine);
+  EXPECT_EQ(t.run.labels.lines[kHeader][1], "L" + table.nameLine);
   EXPECT_EQ(table.totalOutputWidth, 40);
 }
 

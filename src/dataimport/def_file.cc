@@ -223,10 +223,10 @@ Outcome buildNameLine(Run& run) {
   table.totalOutputWidth = length;
 
   LabelTable& labels = run.labels;
-  if (!labels.anySet(HEADER)) {
-    labels.lines[HEADER][1] = "L" + nameLine;
-    labels.lines[HEADER][6] = "C ";
-    labels.highestLine[HEADER] = 1;
+  if (!labels.anySet(kHeader)) {
+    labels.lines[kHeader][1] = "L" + nameLine;
+    labels.lines[kHeader][6] = "C ";
+    labels.highestLine[kHeader] = 1;
   }
 
   return resolveVariableSpecs(run);

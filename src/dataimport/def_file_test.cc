@@ -81,9 +81,9 @@ TEST(ReadDefTest, TheCustomerListExample) {
   EXPECT_EQ(table.fields[3].outputStart, 35);
 
   // The name line becomes the column header, with a blank rule below.
-  EXPECT_EQ(t.run.labels.lines[HEADER][1], "L" + nameLine);
-  EXPECT_EQ(t.run.labels.lines[HEADER][6], "C ");
-  EXPECT_EQ(t.run.labels.highestLine[HEADER], 1);
+  EXPECT_EQ(t.run.labels.lines[kHeader][1], "L" + nameLine);
+  EXPECT_EQ(t.run.labels.lines[kHeader][6], "C ");
+  EXPECT_EQ(t.run.labels.highestLine[kHeader], 1);
 
   printConversionReport(t.run);
   EXPECT_EQ(t.out,
@@ -246,27 +246,27 @@ TEST(NameLineTest, HiddenEntriesTakeNeitherRoomNorGap) {
 
 TEST(NameLineTest, UserHeaderIsKept) {
   DefRun t(joinLines({"C 3 0 3 A"}));
-  t.run.labels.lines[HEADER][2] = "RMy header";
-  t.run.labels.highestLine[HEADER] = 2;
+  t.run.labels.lines[kHeader][2] = "RMy header";
+  t.run.labels.highestLine[kHeader] = 2;
   ASSERT_EQ(t.read(), -1);
-  EXPECT_EQ(t.run.labels.lines[HEADER][1], "");
-  EXPECT_EQ(t.run.labels.lines[HEADER][2], "RMy header");
-  EXPECT_EQ(t.run.labels.lines[HEADER][6], "");
-  EXPECT_EQ(t.run.labels.highestLine[HEADER], 2);
+  EXPECT_EQ(t.run.labels.lines[kHeader][1], "");
+  EXPECT_EQ(t.run.labels.lines[kHeader][2], "RMy header");
+  EXPECT_EQ(t.run.labels.lines[kHeader][6], "");
+  EXPECT_EQ(t.run.labels.highestLine[kHeader], 2);
 }
 
 TEST(NameLineTest, FieldReferencesGetTheColumnsOfTheFormattedLine) {
   DefRun t(joinLines({"Z=;", "C 20 0 20 Customer name", "N 8 2 10 Balance",
                       "C 2 0 0 Hidden", "D 8 . 8"}));
   ColumnSpecTable& specs = t.run.columnSpecs;
-  specs.ranges[SUM][0] = {-3, -3};    // V3
-  specs.ranges[BREAK][0] = {-5, -5};  // V5, behind a hidden field
+  specs.ranges[kSum][0] = {-3, -3};    // V3
+  specs.ranges[kBreak][0] = {-5, -5};  // V5, behind a hidden field
   ASSERT_EQ(t.read(), -1) << t.out;
-  EXPECT_EQ(specs.ranges[SUM][0].first, 23);
-  EXPECT_EQ(specs.ranges[SUM][0].last, 32);
+  EXPECT_EQ(specs.ranges[kSum][0].first, 23);
+  EXPECT_EQ(specs.ranges[kSum][0].last, 32);
   EXPECT_EQ(specs.sumPicture[0], "#######.##");
-  EXPECT_EQ(specs.ranges[BREAK][0].first, 35);
-  EXPECT_EQ(specs.ranges[BREAK][0].last, 42);
+  EXPECT_EQ(specs.ranges[kBreak][0].first, 35);
+  EXPECT_EQ(specs.ranges[kBreak][0].last, 42);
 }
 
 TEST(NameLineTest, TableFieldsOfOtherTypesTakeOnlyTheirGap) {

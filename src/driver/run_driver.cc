@@ -31,11 +31,11 @@ constexpr const char* kBanner =
 void printGeometryReport(Run& run) {
   platform::Console& con = run.console;
   con.write("  Title lines");
-  con.write(numberItem(run.labels.lineCount[TITLE]));
+  con.write(numberItem(run.labels.lineCount[kTitle]));
   con.write("  Column header lines");
-  con.write(numberItem(run.labels.lineCount[HEADER]));
+  con.write(numberItem(run.labels.lineCount[kHeader]));
   con.write("   Footer lines");
-  con.write(numberItem(run.labels.lineCount[FOOTER]));
+  con.write(numberItem(run.labels.lineCount[kFooter]));
   con.endLine();
   con.write("  Column width");
   con.write(numberItem(run.geometry.columnWidth));
@@ -72,7 +72,7 @@ void printStatistics(Run& run) {
   con.write(numberItem(run.geometry.columnWidth));
   con.write(")");
   con.endLine();
-  if (run.columnSpecs.empty(PRINT)) {
+  if (run.columnSpecs.empty(kPrint)) {
     if (run.settings.longLines == LongLines::kTruncate) {
       con.write("  Number of lines truncated");
       con.write(numberItem(c.linesTruncated));
@@ -172,8 +172,8 @@ Outcome runPhases(Run& run) {
   Settings& s = run.settings;
   deriveGeometry(run);
   prepareLabels(run);
-  run.geometry.textLinesPerPage = run.geometry.pageLines - run.labels.lineCount[TITLE] -
-                                  run.labels.lineCount[HEADER] - run.labels.lineCount[FOOTER];
+  run.geometry.textLinesPerPage = run.geometry.pageLines - run.labels.lineCount[kTitle] -
+                                  run.labels.lineCount[kHeader] - run.labels.lineCount[kFooter];
   printGeometryReport(run);
   if (Outcome fits = checkGeometry(run.geometry); fits.stopped()) return fits;
   clipColumnSpecs(run);
@@ -193,7 +193,7 @@ Outcome runPhases(Run& run) {
   if (Outcome read = readingPhase(run, input); read.stopped()) return read;
 
   if (Outcome ended = stageEndOfInput(run); ended.stopped()) return ended;
-  if (s.tally && run.columnSpecs.empty(SUM)) {
+  if (s.tally && run.columnSpecs.empty(kSum)) {
     setStageBuffer(run, "    Grand:" + numberText(run.summary.grandCount));
     if (Outcome put = stageFinishedLine(run); put.stopped()) return put;
   }

@@ -29,8 +29,8 @@ class RunPhases : public ::testing::Test {
     folioset::Run& run = t.run;
     run.settings = settings;
     parseNumbers(run.settings);
-    run.labels.lines[TITLE][1] = "CPage ^B";
-    run.labels.highestLine[TITLE] = 1;
+    run.labels.lines[kTitle][1] = "CPage ^B";
+    run.labels.highestLine[kTitle] = 1;
     int status = testsupport::endStatus(run, runPhases(run));
     if (status == -1) status = run.escapeSeen ? kExitEscape : kExitOk;
     console_ = t.out;

@@ -25,13 +25,13 @@ TEST(ParseLabelOption, ModifiersChooseSlotAndAlignment) {
     int highest;
   };
   const Case cases[] = {
-      {"/TITLE", TITLE, 1, "Cx", 1},     {"/titlec2", TITLE, 2, "Cx", 2},
-      {"/TITLECR2", TITLE, 2, "Rx", 2},  {"/TITLE2L", TITLE, 2, "Lx", 2},
-      {"/TITLE1T", TITLE, 0, "Sx", 0},   {"/TITLERT", TITLE, 0, "Sx", 0},
-      {"/TITLEB", TITLE, 6, "Sx", 0},    {"/TITLE51", TITLE, 1, "Cx", 1},
-      {"/HEADER", HEADER, 1, "Lx", 1},   {"/HEADERR", HEADER, 1, "Rx", 1},
-      {"/HEADER3C", HEADER, 3, "Cx", 3}, {"/FOOTER", FOOTER, 1, "Cx", 1},
-      {"/FOOTERL5", FOOTER, 5, "Lx", 5}, {"/FOOTERBR", FOOTER, 6, "Sx", 0},
+      {"/TITLE", kTitle, 1, "Cx", 1},     {"/titlec2", kTitle, 2, "Cx", 2},
+      {"/TITLECR2", kTitle, 2, "Rx", 2},  {"/TITLE2L", kTitle, 2, "Lx", 2},
+      {"/TITLE1T", kTitle, 0, "Sx", 0},   {"/TITLERT", kTitle, 0, "Sx", 0},
+      {"/TITLEB", kTitle, 6, "Sx", 0},    {"/TITLE51", kTitle, 1, "Cx", 1},
+      {"/HEADER", kHeader, 1, "Lx", 1},   {"/HEADERR", kHeader, 1, "Rx", 1},
+      {"/HEADER3C", kHeader, 3, "Cx", 3}, {"/FOOTER", kFooter, 1, "Cx", 1},
+      {"/FOOTERL5", kFooter, 5, "Lx", 5}, {"/FOOTERBR", kFooter, 6, "Sx", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.option);
@@ -57,7 +57,7 @@ TEST(ParseLabelOption, BadModifierIsRefusedWithTheTypedToken) {
     const Outcome stored = storeLabel(t.run, option, "x", &index);
     EXPECT_TRUE(stored.stopped());
     EXPECT_EQ(index, 1);
-    for (int kind = TITLE; kind <= FOOTER; ++kind)
+    for (int kind = kTitle; kind <= kFooter; ++kind)
       EXPECT_FALSE(t.run.labels.anySet(kind));
     // Said by the driver when it ends the run, the help after it.
     EXPECT_EQ(t.out, "");
@@ -76,17 +76,17 @@ TEST(ParseLabelOption, TextIsTheNextSlotWhateverItIs) {
   tokens[3] = "/TITLE4";
   int index = 1;
   ASSERT_FALSE(
-      parseLabelOption(t.run, "/TITLE2", index, tokens, TITLE, 'C', 7).stopped());
+      parseLabelOption(t.run, "/TITLE2", index, tokens, kTitle, 'C', 7).stopped());
   EXPECT_EQ(index, 2);
-  EXPECT_EQ(t.run.labels.lines[TITLE][2], "C/WRAP");
+  EXPECT_EQ(t.run.labels.lines[kTitle][2], "C/WRAP");
 
   // The last slot of the list: the missing text reads as empty.
   index = 3;
   ASSERT_FALSE(
-      parseLabelOption(t.run, "/TITLE4", index, tokens, TITLE, 'C', 7).stopped());
+      parseLabelOption(t.run, "/TITLE4", index, tokens, kTitle, 'C', 7).stopped());
   EXPECT_EQ(index, 4);
-  EXPECT_EQ(t.run.labels.lines[TITLE][4], "C");
-  EXPECT_EQ(t.run.labels.highestLine[TITLE], 4);
+  EXPECT_EQ(t.run.labels.lines[kTitle][4], "C");
+  EXPECT_EQ(t.run.labels.highestLine[kTitle], 4);
 }
 
 TEST(ParseLabelOption, LaterOptionReplacesAndHighestNeverShrinks) {
@@ -94,8 +94,8 @@ TEST(ParseLabelOption, LaterOptionReplacesAndHighestNeverShrinks) {
   ASSERT_TRUE(parseOne(t.run, "/TITLE3", "three"));
   ASSERT_TRUE(parseOne(t.run, "/TITLE1", "one"));
   ASSERT_TRUE(parseOne(t.run, "/TITLER1", "again"));
-  EXPECT_EQ(t.run.labels.lines[TITLE][1], "Ragain");
-  EXPECT_EQ(t.run.labels.highestLine[TITLE], 3);
+  EXPECT_EQ(t.run.labels.lines[kTitle][1], "Ragain");
+  EXPECT_EQ(t.run.labels.highestLine[kTitle], 3);
 }
 
 }  // namespace

@@ -124,11 +124,11 @@ Outcome runPass(Run& run, TokenList& tokens, const TokenList& typed,
     } else if (u == "/DELIM") {
       s.columnDelimiter = next();
     } else if (startsWith(u, "/TITLE")) {
-      if (Outcome stored = label(TITLE, 'C', 7); stored.stopped()) return stored;
+      if (Outcome stored = label(kTitle, 'C', 7); stored.stopped()) return stored;
     } else if (startsWith(u, "/HEADER")) {
-      if (Outcome stored = label(HEADER, 'L', 8); stored.stopped()) return stored;
+      if (Outcome stored = label(kHeader, 'L', 8); stored.stopped()) return stored;
     } else if (startsWith(u, "/FOOTER")) {
-      if (Outcome stored = label(FOOTER, 'C', 8); stored.stopped()) return stored;
+      if (Outcome stored = label(kFooter, 'C', 8); stored.stopped()) return stored;
     } else if (u == "/SETUP") {
       s.setupString = next();
     } else if (u == "/RESET") {

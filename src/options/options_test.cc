@@ -62,7 +62,7 @@ TEST(ParseOptionsTest, TwoNamesAndEverythingElseAtItsDefault) {
   EXPECT_EQ(s.controlFileName, "");
   EXPECT_EQ(p->t.out, "");
   // The default title: line 1, centred, with the page number.
-  EXPECT_EQ(p->t.run.labels.lines[TITLE][1], "CPage ^B");
+  EXPECT_EQ(p->t.run.labels.lines[kTitle][1], "CPage ^B");
 }
 
 // One row of the option table and the setting it leaves.
@@ -166,16 +166,16 @@ TEST(ParseOptionsTest, TypedNamesSurviveAnUpperCasedCommandText) {
   EXPECT_EQ(s.inputName, "IN.TXT");
   EXPECT_EQ(s.inputTyped, "In.txt");
   EXPECT_EQ(s.outputTyped, "Out.txt");
-  EXPECT_EQ(p->t.run.labels.lines[TITLE][2], "CCAF\x82");
+  EXPECT_EQ(p->t.run.labels.lines[kTitle][2], "CCAF\x82");
 }
 
 TEST(ParseOptionsTest, LabelOptionsReachTheLabelTable) {
   auto p = parse("/TITLER2=\"Two\" -headerC 'Col' /FOOTERB=\"*\"");
   ASSERT_EQ(p->status, -1) << p->t.out;
   const LabelTable& labels = p->t.run.labels;
-  EXPECT_EQ(labels.lines[TITLE][2], "RTwo");
-  EXPECT_EQ(labels.lines[HEADER][1], "CCol");
-  EXPECT_EQ(labels.lines[FOOTER][6], "S*");
+  EXPECT_EQ(labels.lines[kTitle][2], "RTwo");
+  EXPECT_EQ(labels.lines[kHeader][1], "CCol");
+  EXPECT_EQ(labels.lines[kFooter][6], "S*");
   // The label text was consumed: no plain word was taken from it.
   EXPECT_EQ(p->t.run.settings.inputName, "");
 }
@@ -272,9 +272,9 @@ TEST(ControlFileTest, OptionsComeFromTheFileThenTheCommandLine) {
   // names keep the case in which they were typed for creating files.
   EXPECT_EQ(s.inputTyped, "in.txt");
   EXPECT_EQ(s.outputTyped, "out.txt");
-  EXPECT_EQ(p->t.run.labels.lines[TITLE][2], "CSAMPLE TITLE");
-  EXPECT_EQ(p->t.run.labels.lines[TITLE][3], "CKept Case");
-  EXPECT_EQ(p->t.run.labels.lines[TITLE][1], "CPage ^B");
+  EXPECT_EQ(p->t.run.labels.lines[kTitle][2], "CSAMPLE TITLE");
+  EXPECT_EQ(p->t.run.labels.lines[kTitle][3], "CKept Case");
+  EXPECT_EQ(p->t.run.labels.lines[kTitle][1], "CPage ^B");
 }
 
 TEST(ControlFileTest, NamesInBothPlacesMakeTheCommandLinesFirstNameInvalid) {

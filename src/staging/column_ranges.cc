@@ -117,7 +117,7 @@ Outcome parseColumnSpecs(Run& run) {
   const Settings& settings = run.settings;
   const std::string* texts[] = {nullptr, &settings.breakText,
                                 &settings.sumText, &settings.printText};
-  for (int kind : {BREAK, SUM, PRINT}) {
+  for (int kind : {kBreak, kSum, kPrint}) {
     if (texts[kind]->empty()) continue;
     if (Outcome parsed = parseOne(run, kind, *texts[kind]); parsed.stopped())
       return parsed;
@@ -127,7 +127,7 @@ Outcome parseColumnSpecs(Run& run) {
 
 Outcome resolveVariableSpecs(Run& run) {
   const FieldTable& table = run.fieldTable;
-  for (int kind : {BREAK, SUM, PRINT}) {
+  for (int kind : {kBreak, kSum, kPrint}) {
     auto& list = run.columnSpecs.ranges[kind];
     for (int j = 0; j < kSpecEntries; ++j) {
       ColumnRange& entry = list[j];
@@ -142,7 +142,7 @@ Outcome resolveVariableSpecs(Run& run) {
       const FieldDef& field = table.fields[n - 1];
       entry.first = field.outputStart;
       entry.last = field.outputStart + shownWidth(field) - 1;
-      if (kind == SUM) run.columnSpecs.sumPicture[j] = field.picture;
+      if (kind == kSum) run.columnSpecs.sumPicture[j] = field.picture;
     }
   }
   return Outcome::goOn();
@@ -150,7 +150,7 @@ Outcome resolveVariableSpecs(Run& run) {
 
 void clipColumnSpecs(Run& run) {
   const int width = run.geometry.columnWidth;
-  for (int kind : {BREAK, SUM, PRINT}) {
+  for (int kind : {kBreak, kSum, kPrint}) {
     const auto& ranges = run.columnSpecs.ranges[kind];
     auto& spans = run.columnSpecs.spans[kind];
     auto& pictures = run.columnSpecs.sumPicture;
@@ -186,19 +186,19 @@ void clipColumnSpecs(Run& run) {
       }
       spans[kept] = ColumnSpan{range.first, length < 0 ? 0 : length};
       // A SUM entry keeps its picture when it moves up.
-      if (kind == SUM) pictures[kept] = picture;
+      if (kind == kSum) pictures[kept] = picture;
       ++kept;
     }
     for (int j = kept; j < kSpecEntries; ++j) {
       spans[j] = ColumnSpan{};
-      if (kind == SUM) pictures[j].clear();
+      if (kind == kSum) pictures[j].clear();
     }
   }
 }
 
 void appendPrintColumns(const Run& run, std::string_view text, int skip,
                         std::string& out) {
-  for (const ColumnSpan& span : run.columnSpecs.spans[PRINT]) {
+  for (const ColumnSpan& span : run.columnSpecs.spans[kPrint]) {
     if (span.begin <= 0) break;
     const long start = static_cast<long>(span.begin) - 1 + skip;
     if (start >= 0 && static_cast<size_t>(start) < text.size() &&

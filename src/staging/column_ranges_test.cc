@@ -80,7 +80,7 @@ TEST(ParseColumnSpecsTest, AcceptedTexts) {
       {"C007", "F", {{7, 7}}},
   };
   for (const AcceptedCase& c : cases) {
-    for (int kind : {BREAK, SUM, PRINT}) {
+    for (int kind : {kBreak, kSum, kPrint}) {
       TestRun t;
       t.run.settings.inputKind = testsupport::inputKindOf(c.fromKind);
       setSpecText(t.run, kind, c.text);
@@ -187,16 +187,16 @@ TEST(ParseColumnSpecsTest, KindsAreParsedInOrderAndTheFirstErrorEndsIt) {
   EXPECT_EQ(t.out,
             std::string("  Invalid character ; at position   3 in C1;,\n") +
                 kFormatBlock);
-  EXPECT_TRUE(rangesOf(t.run, SUM).empty());
+  EXPECT_TRUE(rangesOf(t.run, kSum).empty());
 
   TestRun all;
   all.run.settings.breakText = "C1-3";
   all.run.settings.sumText = "";
   all.run.settings.printText = "C4-9,C1";
   ASSERT_EQ(endStatus(all.run, parseColumnSpecs(all.run)), -1);
-  EXPECT_EQ(rangesOf(all.run, BREAK), (Entries{{1, 3}}));
-  EXPECT_TRUE(rangesOf(all.run, SUM).empty());
-  EXPECT_EQ(rangesOf(all.run, PRINT), (Entries{{4, 9}, {1, 1}}));
+  EXPECT_EQ(rangesOf(all.run, kBreak), (Entries{{1, 3}}));
+  EXPECT_TRUE(rangesOf(all.run, kSum).empty());
+  EXPECT_EQ(rangesOf(all.run, kPrint), (Entries{{4, 9}, {1, 1}}));
 }
 
 FieldTable threeFields() {
@@ -226,9 +226,9 @@ TEST(ResolveVariableSpecsTest, FieldsBecomeTheirColumnsAndSumsTakePictures) {
   t.run.settings.printText = "C1-4,V2-3";
   ASSERT_EQ(endStatus(t.run, parseColumnSpecs(t.run)), -1);
   ASSERT_EQ(endStatus(t.run, resolveVariableSpecs(t.run)), -1);
-  EXPECT_EQ(rangesOf(t.run, BREAK), (Entries{{1, 10}}));
-  EXPECT_EQ(rangesOf(t.run, SUM), (Entries{{23, 25}, {13, 20}, {40, 42}}));
-  EXPECT_EQ(rangesOf(t.run, PRINT), (Entries{{1, 4}, {13, 20}, {23, 25}}));
+  EXPECT_EQ(rangesOf(t.run, kBreak), (Entries{{1, 10}}));
+  EXPECT_EQ(rangesOf(t.run, kSum), (Entries{{23, 25}, {13, 20}, {40, 42}}));
+  EXPECT_EQ(rangesOf(t.run, kPrint), (Entries{{1, 4}, {13, 20}, {23, 25}}));
   const auto& pictures = t.run.columnSpecs.sumPicture;
   EXPECT_EQ(pictures[0], "");
   EXPECT_EQ(pictures[1], "#####.##");
@@ -264,19 +264,19 @@ struct ClipCase {
 
 TEST(ClipColumnSpecsTest, EntriesAreFittedToTheColumnWidth) {
   const ClipCase cases[] = {
-      {SUM, {{10, 15}, {30, 30}}, 38, {{10, 6}, {30, 1}}, ""},
-      {BREAK, {{1, 5}}, 3, {{1, 3}}, kTruncating},
-      {PRINT, {{1, 10}, {50, 60}}, 38, {{1, 10}}, kSkipping},
-      {PRINT, {{50, 50}, {60, 60}, {1, 1}}, 38, {{1, 1}}, kSkipping},
-      {BREAK,
+      {kSum, {{10, 15}, {30, 30}}, 38, {{10, 6}, {30, 1}}, ""},
+      {kBreak, {{1, 5}}, 3, {{1, 3}}, kTruncating},
+      {kPrint, {{1, 10}, {50, 60}}, 38, {{1, 10}}, kSkipping},
+      {kPrint, {{50, 50}, {60, 60}, {1, 1}}, 38, {{1, 1}}, kSkipping},
+      {kBreak,
        {{30, 45}, {40, 41}, {1, 40}, {38, 38}},
        38,
        {{30, 9}, {1, 38}, {38, 1}},
        std::string(kTruncating) + kSkipping},
       // A field reference that nothing resolved addresses no column.
-      {PRINT, {{-3, -3}, {2, 4}}, 38, {{2, 3}}, ""},
+      {kPrint, {{-3, -3}, {2, 4}}, 38, {{2, 3}}, ""},
       // A field shown with no width keeps a length of 0.
-      {PRINT, {{5, 4}}, 38, {{5, 0}}, ""},
+      {kPrint, {{5, 4}}, 38, {{5, 0}}, ""},
   };
   for (const ClipCase& c : cases) {
     TestRun t;
@@ -294,7 +294,7 @@ TEST(ClipColumnSpecsTest, EntriesAreFittedToTheColumnWidth) {
 TEST(ClipColumnSpecsTest, EachWarningAtMostOncePerKind) {
   TestRun t;
   t.run.geometry.columnWidth = 10;
-  for (int kind : {BREAK, SUM, PRINT}) {
+  for (int kind : {kBreak, kSum, kPrint}) {
     auto& list = t.run.columnSpecs.ranges[kind];
     list[0] = {20, 20};
     list[1] = {5, 15};
@@ -304,7 +304,7 @@ TEST(ClipColumnSpecsTest, EachWarningAtMostOncePerKind) {
   clipColumnSpecs(t.run);
   const std::string one_kind = std::string(kSkipping) + kTruncating;
   EXPECT_EQ(t.out, one_kind + one_kind + one_kind);
-  for (int kind : {BREAK, SUM, PRINT}) {
+  for (int kind : {kBreak, kSum, kPrint}) {
     EXPECT_EQ(spansOf(t.run, kind), (Entries{{5, 6}, {8, 3}}));
   }
 }
@@ -313,12 +313,12 @@ TEST(ClipColumnSpecsTest, SumPictureMovesUpWithItsEntry) {
   TestRun t;
   t.run.geometry.columnWidth = 38;
   auto& specs = t.run.columnSpecs;
-  specs.ranges[SUM][0] = {50, 55};
+  specs.ranges[kSum][0] = {50, 55};
   specs.sumPicture[0] = "######";
-  specs.ranges[SUM][1] = {1, 8};
+  specs.ranges[kSum][1] = {1, 8};
   specs.sumPicture[1] = "#####.##";
   clipColumnSpecs(t.run);
-  EXPECT_EQ(spansOf(t.run, SUM), (Entries{{1, 8}}));
+  EXPECT_EQ(spansOf(t.run, kSum), (Entries{{1, 8}}));
   EXPECT_EQ(specs.sumPicture[0], "#####.##");
   EXPECT_EQ(specs.sumPicture[1], "");
 }
@@ -326,7 +326,7 @@ TEST(ClipColumnSpecsTest, SumPictureMovesUpWithItsEntry) {
 TEST(SelectPrintColumnsTest, RangesFollowedByTheGap) {
   TestRun t;
   t.run.settings.gapString = "  ";
-  auto& list = t.run.columnSpecs.spans[PRINT];
+  auto& list = t.run.columnSpecs.spans[kPrint];
   list[0] = {1, 5};
   list[1] = {20, 3};
   const std::string text = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
@@ -346,7 +346,7 @@ TEST(SelectPrintColumnsTest, RangesFollowedByTheGap) {
 TEST(SelectPrintColumnsTest, AppendingKeepsWhatIsThere) {
   TestRun t;
   t.run.settings.gapString = "|";
-  t.run.columnSpecs.spans[PRINT][0] = {2, 3};
+  t.run.columnSpecs.spans[kPrint][0] = {2, 3};
   std::string out = "kept:";
   appendPrintColumns(t.run, "ABCDEF", 0, out);
   appendPrintColumns(t.run, "xyz", 0, out);

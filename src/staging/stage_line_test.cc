@@ -30,7 +30,7 @@ void stageInto(Run& run, const std::string& line) {
 // The end of the input, with the driver's grand tally line.
 void finishInto(Run& run) {
   ASSERT_EQ(endStatus(run, stageEndOfInput(run)), -1);
-  if (run.settings.tally && run.columnSpecs.empty(SUM)) {
+  if (run.settings.tally && run.columnSpecs.empty(kSum)) {
     setStageBuffer(run, "    Grand:" + numberText(run.summary.grandCount));
     ASSERT_EQ(endStatus(run, stageFinishedLine(run)), -1);
   }
@@ -90,7 +90,7 @@ TEST(StageLineTableTest, EachCombinationOfOptions) {
     TestRun t;
     TempWorkDir dir;
     ASSERT_EQ(endStatus(t.run, createStagingFile(t.run)), -1);
-    if (row.breaks) t.run.columnSpecs.spans[BREAK][0] = {1, 3};
+    if (row.breaks) t.run.columnSpecs.spans[kBreak][0] = {1, 3};
     t.run.settings.tally = row.tally;
     for (const char* line : {"AAA1", "AAA2", "BBB1"}) stageInto(t.run, line);
     finishInto(t.run);
@@ -107,8 +107,8 @@ TEST(StageLineTableTest, BreakWithSumsClosesEveryGroupAndAddsGrandTotals) {
     TempWorkDir dir;
     ASSERT_EQ(endStatus(t.run, createStagingFile(t.run)), -1);
     t.run.settings.tally = tally;
-    t.run.columnSpecs.spans[BREAK][0] = {1, 3};
-    t.run.columnSpecs.spans[SUM][0] = {12, 4};
+    t.run.columnSpecs.spans[kBreak][0] = {1, 3};
+    t.run.columnSpecs.spans[kSum][0] = {12, 4};
     for (auto [key, number] : {std::pair{"AAA", "  10"}, {"AAA", "  20"},
                                {"BBB", "   5"}}) {
       stageInto(t.run, keyed(key, number));
@@ -124,8 +124,8 @@ TEST(StageLineTableTest, BreakWithSumsClosesEveryGroupAndAddsGrandTotals) {
 }
 
 TEST_F(StageLineTest, SumAloneIsOneGroupOfTheWholeInput) {
-  setEntry(SUM, 0, 12, 5);
-  setEntry(SUM, 1, 1, 3);
+  setEntry(kSum, 0, 12, 5);
+  setEntry(kSum, 1, 1, 3);
   for (auto [key, number] :
        {std::pair{"1  ", "  10"}, {"2  ", "-2.5"}, {"3  ", "   4"}}) {
     stage(keyed(key, number));
@@ -137,15 +137,15 @@ TEST_F(StageLineTest, SumAloneIsOneGroupOfTheWholeInput) {
 }
 
 TEST_F(StageLineTest, EmptyInputWithBreakAndTally) {
-  setEntry(BREAK, 0, 1, 3);
+  setEntry(kBreak, 0, 1, 3);
   run().settings.tally = true;
   finish();
   EXPECT_EQ(staged(), (Lines{"  Ct:  0", "    Grand: 0"}));
 }
 
 TEST_F(StageLineTest, KeyJoinsAllBreakRangesAndIsCaseSensitive) {
-  setEntry(BREAK, 0, 1, 1);
-  setEntry(BREAK, 1, 3, 1);
+  setEntry(kBreak, 0, 1, 1);
+  setEntry(kBreak, 1, 3, 1);
   run().settings.tally = true;
   // Column 2 is outside the key; "a" and "A" differ; a blank line is a
   // group of its own.
@@ -157,7 +157,7 @@ TEST_F(StageLineTest, KeyJoinsAllBreakRangesAndIsCaseSensitive) {
 }
 
 TEST_F(StageLineTest, SumTextsAddTheirLeadingNumber) {
-  setEntry(SUM, 0, 1, 6);
+  setEntry(kSum, 0, 1, 6);
   // "1,234" adds 1, "12 34" adds 1234, "abc" adds 0.
   for (const char* line : {"1,234", "12 34", "-5", "abc", ""}) stage(line);
   EXPECT_DOUBLE_EQ(run().summary.subtotal[0], 1230);
@@ -169,7 +169,7 @@ TEST_F(StageLineTest, SumTextsAddTheirLeadingNumber) {
 }
 
 TEST_F(StageLineTest, SumInsideTheCountTextOverwritesIt) {
-  setEntry(SUM, 0, 5, 4);
+  setEntry(kSum, 0, 5, 4);
   stage("    1234");
   finish();
   Lines lines = staged();
@@ -207,9 +207,9 @@ TEST_F(StageLineTest, SumsGoThroughTheEntryPicture) {
 
 TEST_F(StageLineTest, SummaryLinesPassThroughThePrintSelection) {
   run().settings.gapString = "|";
-  setEntry(BREAK, 0, 1, 3);
-  setEntry(SUM, 0, 12, 4);
-  setEntry(PRINT, 0, 1, 7);
+  setEntry(kBreak, 0, 1, 3);
+  setEntry(kSum, 0, 12, 4);
+  setEntry(kPrint, 0, 1, 7);
   stage(keyed("AAA", "  10"));
   stage(keyed("BBB", "  20"));
   finish();
@@ -221,8 +221,8 @@ TEST_F(StageLineTest, SummaryLinesPassThroughThePrintSelection) {
 }
 
 TEST_F(StageLineTest, FinishedLineIsStoredUnchanged) {
-  setEntry(BREAK, 0, 1, 3);
-  setEntry(SUM, 0, 1, 5);
+  setEntry(kBreak, 0, 1, 3);
+  setEntry(kSum, 0, 1, 5);
   stage("  7");
   setStageBuffer(run(), "  100");
   ASSERT_EQ(endStatus(run(), stageFinishedLine(run())), -1);
@@ -233,7 +233,7 @@ TEST_F(StageLineTest, FinishedLineIsStoredUnchanged) {
 }
 
 TEST_F(StageLineTest, GroupCountsPastSixteenBitsKeepTheirValue) {
-  setEntry(BREAK, 0, 1, 1);
+  setEntry(kBreak, 0, 1, 1);
   run().settings.tally = true;
   const int64_t lines = 40000;
   for (int64_t i = 0; i < lines; ++i) stage("A");
@@ -245,8 +245,8 @@ TEST_F(StageLineTest, GroupCountsPastSixteenBitsKeepTheirValue) {
 }
 
 TEST_F(StageLineTest, SumsBeyondTheDoubleRangeShowTheOverflowMarker) {
-  setEntry(SUM, 0, 10, 6);
-  setEntry(SUM, 1, 20, 10);
+  setEntry(kSum, 0, 10, 6);
+  setEntry(kSum, 1, 20, 10);
   run().columnSpecs.sumPicture[1] = "#####.##";
   stage("         1e308     1e308");
   stage("         1e308     -1e999");
@@ -269,8 +269,8 @@ TEST(StageLineTableTest, AFailedWriteStopsWhicheverStepMetIt) {
     TestRun t;
     TempWorkDir dir;
     ASSERT_EQ(endStatus(t.run, createStagingFile(t.run)), -1);
-    t.run.columnSpecs.spans[BREAK][0] = {1, 3};
-    t.run.columnSpecs.spans[SUM][0] = {5, 1};
+    t.run.columnSpecs.spans[kBreak][0] = {1, 3};
+    t.run.columnSpecs.spans[kSum][0] = {5, 1};
     stageInto(t.run, "AAA 1");
     setStageBuffer(t.run, "BBB 2");
     std::string ignored;

@@ -126,11 +126,11 @@ inline Outcome storeLabel(Run& run, const std::string& typed,
   tokens[2] = text;
   int index = 1;
   std::string upper = upperCase(typed);
-  int kind = upper.compare(0, 6, "/TITLE") == 0    ? TITLE
-             : upper.compare(0, 7, "/HEADER") == 0 ? HEADER
-                                                   : FOOTER;
-  char alignment = kind == HEADER ? 'L' : 'C';
-  int first = kind == TITLE ? 7 : 8;
+  int kind = upper.compare(0, 6, "/TITLE") == 0    ? kTitle
+             : upper.compare(0, 7, "/HEADER") == 0 ? kHeader
+                                                   : kFooter;
+  char alignment = kind == kHeader ? 'L' : 'C';
+  int first = kind == kTitle ? 7 : 8;
   Outcome stored =
       parseLabelOption(run, upper, index, tokens, kind, alignment, first);
   if (indexAfter) *indexAfter = index;
