@@ -56,16 +56,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s.printText = upperCase(in.line());
 
   const int status = fuzz::endStatus(run, [&]() -> Outcome {
-    if (Outcome parsed = parseColumnSpecs(run); parsed.stopped()) return parsed;
+    if (Outcome parsed = parseRangeLists(run); parsed.stopped()) return parsed;
     if (s.inputKind == InputKind::kDelimited) {
       addFields(run);
       if (Outcome built = buildNameLine(run); built.stopped()) return built;
     }
-    clipColumnSpecs(run);
+    fitRangeLists(run);
     // Every column an entry covers is on the page; a field of no width
     // (as after a zero-width field at the line's end) covers none.
     for (int kind : {kBreak, kSum, kPrint})
-      for (const ColumnSpan& span : run.columnSpecs.spans[kind]) {
+      for (const ColumnSpan& span : run.rangeLists.spans[kind]) {
         FUZZ_CHECK(span.length >= 0);
         if (span.begin > 0 && span.length > 0)
           FUZZ_CHECK(span.begin <= run.geometry.columnWidth &&
@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(run.stageBuffer.size() == static_cast<size_t>(kRecordLength));
     }
     if (Outcome ended = stageEndOfInput(run); ended.stopped()) return ended;
-    if (s.tally && run.columnSpecs.empty(kSum)) {
+    if (s.tally && run.rangeLists.empty(kSum)) {
       setStageBuffer(run, "    Grand:" + numberText(run.summary.grandCount));
       if (Outcome put = stageFinishedLine(run); put.stopped()) return put;
     }

@@ -114,7 +114,7 @@ class Composer {
         return false;
     }
 
-    const bool printList = !run_.columnSpecs.empty(kPrint);
+    const bool printList = !run_.rangeLists.empty(kPrint);
     const std::string& delimiter = run_.settings.columnDelimiter;
     for (int i = 0; i < labels.lineCount[kHeader]; ++i) {
       const std::string& stored = labels.lines[kHeader][i];

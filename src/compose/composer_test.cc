@@ -300,8 +300,8 @@ TEST_F(ComposerTest, ColumnHeadersAreAlignedPerColumnAndCountedPerPage) {
 
 TEST_F(ComposerTest, PrintListCutsHeadersWithoutAligningThem) {
   layout(17, 2, 5);  // column width 7
-  run_.columnSpecs.spans[kPrint][0] = {1, 3};
-  run_.columnSpecs.spans[kPrint][1] = {6, 2};
+  run_.rangeLists.spans[kPrint][0] = {1, 3};
+  run_.rangeLists.spans[kPrint][1] = {6, 2};
   run_.settings.gapString = "  ";
   setLines(kHeader, {"RABCDEFGHIJ", "C^B"});
   stage({"abcdefghij"});

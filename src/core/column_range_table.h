@@ -8,7 +8,7 @@
 namespace folioset {
 
 enum ColumnKind { kBreak = 1, kSum = 2, kPrint = 3 };
-constexpr int kSpecEntries = 10;
+constexpr int kRangeListEntries = 10;
 
 // An entry of a range list as typed: its first and last column, or a field
 // reference as negative numbers until it is resolved; last is 0 until given.
@@ -24,12 +24,12 @@ struct ColumnSpan {
   int length = 0;
 };
 
-struct ColumnSpecTable {
+struct RangeListTable {
   // [kind][0..9] are entries 1 to 10.
-  std::array<std::array<ColumnRange, kSpecEntries>, 4> ranges{};
-  std::array<std::array<ColumnSpan, kSpecEntries>, 4> spans{};
+  std::array<std::array<ColumnRange, kRangeListEntries>, 4> ranges{};
+  std::array<std::array<ColumnSpan, kRangeListEntries>, 4> spans{};
   // The picture of each SUM entry: by range before fitting, by span after.
-  std::array<std::string, kSpecEntries> sumPicture;
+  std::array<std::string, kRangeListEntries> sumPicture;
 
   // True when `kind` has no span on the page.
   bool empty(int kind) const { return spans[kind][0].begin == 0; }

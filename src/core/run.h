@@ -32,7 +32,7 @@ struct Run {
   Geometry geometry;
   LabelTable labels;
   FieldTable fieldTable;
-  ColumnSpecTable columnSpecs;
+  RangeListTable rangeLists;
   SummaryState summary;
   StagingFile staging;
   std::string stageBuffer;  // always 200 characters

@@ -17,8 +17,8 @@ struct SummaryState {
   std::string lineKey;
   int64_t groupCount = 0;
   int64_t grandCount = 0;
-  std::array<double, kSpecEntries> subtotal{};
-  std::array<double, kSpecEntries> grandSum{};
+  std::array<double, kRangeListEntries> subtotal{};
+  std::array<double, kRangeListEntries> grandSum{};
 };
 
 }  // namespace folioset

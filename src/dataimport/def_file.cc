@@ -229,7 +229,7 @@ Outcome buildNameLine(Run& run) {
     labels.highestLine[kHeader] = 1;
   }
 
-  return resolveVariableSpecs(run);
+  return resolveFieldRanges(run);
 }
 
 void printConversionReport(Run& run) {

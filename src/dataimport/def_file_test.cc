@@ -258,15 +258,15 @@ TEST(NameLineTest, UserHeaderIsKept) {
 TEST(NameLineTest, FieldReferencesGetTheColumnsOfTheFormattedLine) {
   DefRun t(joinLines({"Z=;", "C 20 0 20 Customer name", "N 8 2 10 Balance",
                       "C 2 0 0 Hidden", "D 8 . 8"}));
-  ColumnSpecTable& specs = t.run.columnSpecs;
-  specs.ranges[kSum][0] = {-3, -3};    // V3
-  specs.ranges[kBreak][0] = {-5, -5};  // V5, behind a hidden field
+  RangeListTable& lists = t.run.rangeLists;
+  lists.ranges[kSum][0] = {-3, -3};    // V3
+  lists.ranges[kBreak][0] = {-5, -5};  // V5, behind a hidden field
   ASSERT_EQ(t.read(), -1) << t.out;
-  EXPECT_EQ(specs.ranges[kSum][0].first, 23);
-  EXPECT_EQ(specs.ranges[kSum][0].last, 32);
-  EXPECT_EQ(specs.sumPicture[0], "#######.##");
-  EXPECT_EQ(specs.ranges[kBreak][0].first, 35);
-  EXPECT_EQ(specs.ranges[kBreak][0].last, 42);
+  EXPECT_EQ(lists.ranges[kSum][0].first, 23);
+  EXPECT_EQ(lists.ranges[kSum][0].last, 32);
+  EXPECT_EQ(lists.sumPicture[0], "#######.##");
+  EXPECT_EQ(lists.ranges[kBreak][0].first, 35);
+  EXPECT_EQ(lists.ranges[kBreak][0].last, 42);
 }
 
 TEST(NameLineTest, TableFieldsOfOtherTypesTakeOnlyTheirGap) {

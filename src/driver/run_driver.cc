@@ -72,7 +72,7 @@ void printStatistics(Run& run) {
   con.write(numberItem(run.geometry.columnWidth));
   con.write(")");
   con.endLine();
-  if (run.columnSpecs.empty(kPrint)) {
+  if (run.rangeLists.empty(kPrint)) {
     if (run.settings.longLines == LongLines::kTruncate) {
       con.write("  Number of lines truncated");
       con.write(numberItem(c.linesTruncated));
@@ -141,7 +141,7 @@ Outcome settleSettings(Run& run) {
   if (Outcome removed = removeReplacedOutput(run, replaced); removed.stopped())
     return removed;
   if (Outcome checked = checkSettings(run); checked.stopped()) return checked;
-  if (Outcome ranges = parseColumnSpecs(run); ranges.stopped()) return ranges;
+  if (Outcome ranges = parseRangeLists(run); ranges.stopped()) return ranges;
   if (s.inputKind == InputKind::kDelimited) {
     if (Outcome fields = readDefFile(run); fields.stopped()) return fields;
     printConversionReport(run);
@@ -176,7 +176,7 @@ Outcome runPhases(Run& run) {
                                   run.labels.lineCount[kHeader] - run.labels.lineCount[kFooter];
   printGeometryReport(run);
   if (Outcome fits = checkGeometry(run.geometry); fits.stopped()) return fits;
-  clipColumnSpecs(run);
+  fitRangeLists(run);
 
   platform::TextReader input;
   if (s.inputKind != InputKind::kDbase) {
@@ -193,7 +193,7 @@ Outcome runPhases(Run& run) {
   if (Outcome read = readingPhase(run, input); read.stopped()) return read;
 
   if (Outcome ended = stageEndOfInput(run); ended.stopped()) return ended;
-  if (s.tally && run.columnSpecs.empty(kSum)) {
+  if (s.tally && run.rangeLists.empty(kSum)) {
     setStageBuffer(run, "    Grand:" + numberText(run.summary.grandCount));
     if (Outcome put = stageFinishedLine(run); put.stopped()) return put;
   }

@@ -39,14 +39,14 @@ Outcome rangeListError(Run& run, char ch, size_t position,
 }
 
 Outcome parseOne(Run& run, int kind, const std::string& text) {
-  auto& list = run.columnSpecs.ranges[kind];
+  auto& list = run.rangeLists.ranges[kind];
   const std::string s = text + ",";
   int e = 0;  // index of the entry being filled (entry e + 1)
   int state = 0;
   char pending = 0;
   // Entries past the tenth do not exist: they read as empty.
   auto firstOf = [&](int index) {
-    return index < kSpecEntries ? list[index].first : 0;
+    return index < kRangeListEntries ? list[index].first : 0;
   };
 
   for (size_t i = 0; i < s.size(); ++i) {
@@ -60,11 +60,11 @@ Outcome parseOne(Run& run, int kind, const std::string& text) {
             "DBASE");
         return rangeListError(run, ch, position, s);
       }
-      if (e >= kSpecEntries) return rangeListError(run, ch, position, s);
+      if (e >= kRangeListEntries) return rangeListError(run, ch, position, s);
       pending = ch;
       state = 1;
     } else if (ch >= '0' && ch <= '9') {
-      if (state == 0 || e >= kSpecEntries)
+      if (state == 0 || e >= kRangeListEntries)
         return rangeListError(run, ch, position, s);
       int& field = state == 1 ? list[e].first : list[e].last;
       // Digits build the magnitude; a field reference is stored negated.
@@ -89,7 +89,7 @@ Outcome parseOne(Run& run, int kind, const std::string& text) {
         // A field range stands for one entry per field.
         const int first = std::abs(entry.first);
         const int last = std::abs(entry.last);
-        if (e + (last - first) >= kSpecEntries) {
+        if (e + (last - first) >= kRangeListEntries) {
           return rangeListError(run, ch, position, s);
         }
         entry.last = entry.first;
@@ -111,9 +111,9 @@ Outcome parseOne(Run& run, int kind, const std::string& text) {
 
 }  // namespace
 
-Outcome parseColumnSpecs(Run& run) {
-  for (auto& list : run.columnSpecs.ranges) list = {};
-  for (auto& list : run.columnSpecs.spans) list = {};
+Outcome parseRangeLists(Run& run) {
+  for (auto& list : run.rangeLists.ranges) list = {};
+  for (auto& list : run.rangeLists.spans) list = {};
   const Settings& settings = run.settings;
   const std::string* texts[] = {nullptr, &settings.breakText,
                                 &settings.sumText, &settings.printText};
@@ -125,11 +125,11 @@ Outcome parseColumnSpecs(Run& run) {
   return Outcome::goOn();
 }
 
-Outcome resolveVariableSpecs(Run& run) {
+Outcome resolveFieldRanges(Run& run) {
   const FieldTable& table = run.fieldTable;
   for (int kind : {kBreak, kSum, kPrint}) {
-    auto& list = run.columnSpecs.ranges[kind];
-    for (int j = 0; j < kSpecEntries; ++j) {
+    auto& list = run.rangeLists.ranges[kind];
+    for (int j = 0; j < kRangeListEntries; ++j) {
       ColumnRange& entry = list[j];
       if (entry.first >= 0) continue;
       const int n = -entry.first;
@@ -142,22 +142,22 @@ Outcome resolveVariableSpecs(Run& run) {
       const FieldDef& field = table.fields[n - 1];
       entry.first = field.outputStart;
       entry.last = field.outputStart + shownWidth(field) - 1;
-      if (kind == kSum) run.columnSpecs.sumPicture[j] = field.picture;
+      if (kind == kSum) run.rangeLists.sumPicture[j] = field.picture;
     }
   }
   return Outcome::goOn();
 }
 
-void clipColumnSpecs(Run& run) {
+void fitRangeLists(Run& run) {
   const int width = run.geometry.columnWidth;
   for (int kind : {kBreak, kSum, kPrint}) {
-    const auto& ranges = run.columnSpecs.ranges[kind];
-    auto& spans = run.columnSpecs.spans[kind];
-    auto& pictures = run.columnSpecs.sumPicture;
+    const auto& ranges = run.rangeLists.ranges[kind];
+    auto& spans = run.rangeLists.spans[kind];
+    auto& pictures = run.rangeLists.sumPicture;
     bool warnedBegin = false;
     bool warnedEnd = false;
     int kept = 0;
-    for (int j = 0; j < kSpecEntries; ++j) {
+    for (int j = 0; j < kRangeListEntries; ++j) {
       const ColumnRange& range = ranges[j];
       const std::string picture = pictures[j];
       // Entries that address no column (empty, or a field reference nothing
@@ -189,7 +189,7 @@ void clipColumnSpecs(Run& run) {
       if (kind == kSum) pictures[kept] = picture;
       ++kept;
     }
-    for (int j = kept; j < kSpecEntries; ++j) {
+    for (int j = kept; j < kRangeListEntries; ++j) {
       spans[j] = ColumnSpan{};
       if (kind == kSum) pictures[j].clear();
     }
@@ -198,7 +198,7 @@ void clipColumnSpecs(Run& run) {
 
 void appendPrintColumns(const Run& run, std::string_view text, int skip,
                         std::string& out) {
-  for (const ColumnSpan& span : run.columnSpecs.spans[kPrint]) {
+  for (const ColumnSpan& span : run.rangeLists.spans[kPrint]) {
     if (span.begin <= 0) break;
     const long start = static_cast<long>(span.begin) - 1 + skip;
     if (start >= 0 && static_cast<size_t>(start) < text.size() &&

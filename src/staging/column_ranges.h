@@ -1,4 +1,4 @@
-// /BREAK, /SUM and /PRINT specifications.
+// The /BREAK, /SUM and /PRINT range lists.
 #ifndef FOLIOSET_STAGING_COLUMN_RANGES_H_
 #define FOLIOSET_STAGING_COLUMN_RANGES_H_
 
@@ -11,13 +11,13 @@ namespace folioset {
 
 // Parses breakText, sumText and printText. A list in error prints the error
 // block, and the run ends.
-Outcome parseColumnSpecs(Run& run);
+Outcome parseRangeLists(Run& run);
 // Turns field references into the columns of their fields (FieldTable
 // outputStart and outputLength) and gives SUM entries the field's picture.
 // A reference past the last field is reported, and the run ends.
-Outcome resolveVariableSpecs(Run& run);
+Outcome resolveFieldRanges(Run& run);
 // Fits the ranges into columnWidth as spans (begin, length).
-void clipColumnSpecs(Run& run);
+void fitRangeLists(Run& run);
 // The /PRINT ranges of `text` (after `skip` characters), each followed by
 // gapString, appended to `out`; `text` must not lie in `out`.
 void appendPrintColumns(const Run& run, std::string_view text, int skip,

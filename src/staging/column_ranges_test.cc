@@ -26,7 +26,7 @@ const char kFormatBlock[] =
 // The entries of `kind` as parsed: (first, last).
 Entries rangesOf(const Run& run, int kind) {
   Entries result;
-  for (const ColumnRange& range : run.columnSpecs.ranges[kind]) {
+  for (const ColumnRange& range : run.rangeLists.ranges[kind]) {
     if (range.first == 0 && range.last == 0) continue;
     result.emplace_back(range.first, range.last);
   }
@@ -36,14 +36,14 @@ Entries rangesOf(const Run& run, int kind) {
 // The entries of `kind` fitted into the column: (begin, length).
 Entries spansOf(const Run& run, int kind) {
   Entries result;
-  for (const ColumnSpan& span : run.columnSpecs.spans[kind]) {
+  for (const ColumnSpan& span : run.rangeLists.spans[kind]) {
     if (span.begin == 0 && span.length == 0) continue;
     result.emplace_back(span.begin, span.length);
   }
   return result;
 }
 
-void setSpecText(Run& run, int kind, const std::string& text) {
+void setRangeListText(Run& run, int kind, const std::string& text) {
   std::string* texts[] = {nullptr, &run.settings.breakText,
                           &run.settings.sumText, &run.settings.printText};
   *texts[kind] = text;
@@ -55,7 +55,7 @@ struct AcceptedCase {
   Entries expected;
 };
 
-TEST(ParseColumnSpecsTest, AcceptedTexts) {
+TEST(ParseRangeListsTest, AcceptedTexts) {
   const AcceptedCase cases[] = {
       {"C10-15,C30", "F", {{10, 15}, {30, 30}}},
       {"C3-3", "F", {{3, 3}}},
@@ -83,8 +83,8 @@ TEST(ParseColumnSpecsTest, AcceptedTexts) {
     for (int kind : {kBreak, kSum, kPrint}) {
       TestRun t;
       t.run.settings.inputKind = testsupport::inputKindOf(c.fromKind);
-      setSpecText(t.run, kind, c.text);
-      int status = endStatus(t.run, parseColumnSpecs(t.run));
+      setRangeListText(t.run, kind, c.text);
+      int status = endStatus(t.run, parseRangeLists(t.run));
       EXPECT_EQ(status, -1) << c.text << "\n" << t.out;
       EXPECT_EQ(rangesOf(t.run, kind), c.expected) << c.text;
       EXPECT_EQ(t.out, "") << c.text;
@@ -98,7 +98,7 @@ struct RefusedCase {
   const char* output;  // everything before the format block
 };
 
-TEST(ParseColumnSpecsTest, RefusedTextsPrintTheErrorBlock) {
+TEST(ParseRangeListsTest, RefusedTextsPrintTheErrorBlock) {
   const RefusedCase cases[] = {
       {"C1-C5", "F", "  Invalid character C at position   4 in C1-C5,\n"},
       {"C1-C5,V6", "A",
@@ -145,13 +145,13 @@ TEST(ParseColumnSpecsTest, RefusedTextsPrintTheErrorBlock) {
     TestRun t;
     t.run.settings.inputKind = testsupport::inputKindOf(c.fromKind);
     t.run.settings.sumText = c.text;
-    int status = endStatus(t.run, parseColumnSpecs(t.run));
+    int status = endStatus(t.run, parseRangeLists(t.run));
     EXPECT_EQ(status, kExitRefused) << c.text;
     EXPECT_EQ(t.out, std::string(c.output) + kFormatBlock) << c.text;
   }
 }
 
-TEST(ParseColumnSpecsTest, PositionsOfFourDigitsOverflowTheirField) {
+TEST(ParseRangeListsTest, PositionsOfFourDigitsOverflowTheirField) {
   struct {
     size_t zeros;
     const char* where;
@@ -161,7 +161,7 @@ TEST(ParseColumnSpecsTest, PositionsOfFourDigitsOverflowTheirField) {
     // "C", zeros that keep the column at 0, then a refused ";".
     std::string text = "C" + std::string(c.zeros, '0') + ";";
     t.run.settings.printText = text;
-    EXPECT_EQ(endStatus(t.run, parseColumnSpecs(t.run)), kExitRefused);
+    EXPECT_EQ(endStatus(t.run, parseRangeLists(t.run)), kExitRefused);
     EXPECT_EQ(t.out.substr(0, t.out.find('\n')),
               std::string("  Invalid character ; at position") + c.where +
                   " in " + text + ",")
@@ -169,21 +169,21 @@ TEST(ParseColumnSpecsTest, PositionsOfFourDigitsOverflowTheirField) {
   }
 }
 
-TEST(ParseColumnSpecsTest, PositionsOfEightDigitsKeepAllTheirDigits) {
+TEST(ParseRangeListsTest, PositionsOfEightDigitsKeepAllTheirDigits) {
   TestRun t;
   // A control file can hold a list this long.
   t.run.settings.printText = "C" + std::string(9999998, '0') + ";";
-  EXPECT_EQ(endStatus(t.run, parseColumnSpecs(t.run)), kExitRefused);
+  EXPECT_EQ(endStatus(t.run, parseRangeLists(t.run)), kExitRefused);
   EXPECT_EQ(t.out.substr(0, t.out.find(" in ")),
             "  Invalid character ; at position %10000000");
 }
 
-TEST(ParseColumnSpecsTest, KindsAreParsedInOrderAndTheFirstErrorEndsIt) {
+TEST(ParseRangeListsTest, KindsAreParsedInOrderAndTheFirstErrorEndsIt) {
   TestRun t;
   t.run.settings.breakText = "C1;";
   t.run.settings.sumText = "C2";
   t.run.settings.printText = "C?";
-  EXPECT_EQ(endStatus(t.run, parseColumnSpecs(t.run)), kExitRefused);
+  EXPECT_EQ(endStatus(t.run, parseRangeLists(t.run)), kExitRefused);
   EXPECT_EQ(t.out,
             std::string("  Invalid character ; at position   3 in C1;,\n") +
                 kFormatBlock);
@@ -193,7 +193,7 @@ TEST(ParseColumnSpecsTest, KindsAreParsedInOrderAndTheFirstErrorEndsIt) {
   all.run.settings.breakText = "C1-3";
   all.run.settings.sumText = "";
   all.run.settings.printText = "C4-9,C1";
-  ASSERT_EQ(endStatus(all.run, parseColumnSpecs(all.run)), -1);
+  ASSERT_EQ(endStatus(all.run, parseRangeLists(all.run)), -1);
   EXPECT_EQ(rangesOf(all.run, kBreak), (Entries{{1, 3}}));
   EXPECT_TRUE(rangesOf(all.run, kSum).empty());
   EXPECT_EQ(rangesOf(all.run, kPrint), (Entries{{4, 9}, {1, 1}}));
@@ -217,31 +217,31 @@ FieldTable threeFields() {
   return table;
 }
 
-TEST(ResolveVariableSpecsTest, FieldsBecomeTheirColumnsAndSumsTakePictures) {
+TEST(ResolveFieldRangesTest, FieldsBecomeTheirColumnsAndSumsTakePictures) {
   TestRun t;
   t.run.fieldTable = threeFields();
   t.run.settings.inputKind = InputKind::kDelimited;
   t.run.settings.breakText = "V1";
   t.run.settings.sumText = "V3,V2,C40-42";
   t.run.settings.printText = "C1-4,V2-3";
-  ASSERT_EQ(endStatus(t.run, parseColumnSpecs(t.run)), -1);
-  ASSERT_EQ(endStatus(t.run, resolveVariableSpecs(t.run)), -1);
+  ASSERT_EQ(endStatus(t.run, parseRangeLists(t.run)), -1);
+  ASSERT_EQ(endStatus(t.run, resolveFieldRanges(t.run)), -1);
   EXPECT_EQ(rangesOf(t.run, kBreak), (Entries{{1, 10}}));
   EXPECT_EQ(rangesOf(t.run, kSum), (Entries{{23, 25}, {13, 20}, {40, 42}}));
   EXPECT_EQ(rangesOf(t.run, kPrint), (Entries{{1, 4}, {13, 20}, {23, 25}}));
-  const auto& pictures = t.run.columnSpecs.sumPicture;
+  const auto& pictures = t.run.rangeLists.sumPicture;
   EXPECT_EQ(pictures[0], "");
   EXPECT_EQ(pictures[1], "#####.##");
   EXPECT_EQ(pictures[2], "");
 }
 
-TEST(ResolveVariableSpecsTest, FieldBeyondTheTableIsRefused) {
+TEST(ResolveFieldRangesTest, FieldBeyondTheTableIsRefused) {
   TestRun t;
   t.run.fieldTable = threeFields();
   t.run.settings.inputKind = InputKind::kDelimited;
   t.run.settings.printText = "V1,V4";
-  ASSERT_EQ(endStatus(t.run, parseColumnSpecs(t.run)), -1);
-  EXPECT_EQ(endStatus(t.run, resolveVariableSpecs(t.run)), kExitRefused);
+  ASSERT_EQ(endStatus(t.run, parseRangeLists(t.run)), -1);
+  EXPECT_EQ(endStatus(t.run, resolveFieldRanges(t.run)), kExitRefused);
   EXPECT_EQ(t.out,
             "Variable 4 of /BREAK, /SUM, or /PRINT specification is not "
             "defined\n");
@@ -262,7 +262,7 @@ struct ClipCase {
   std::string output;
 };
 
-TEST(ClipColumnSpecsTest, EntriesAreFittedToTheColumnWidth) {
+TEST(FitRangeListsTest, EntriesAreFittedToTheColumnWidth) {
   const ClipCase cases[] = {
       {kSum, {{10, 15}, {30, 30}}, 38, {{10, 6}, {30, 1}}, ""},
       {kBreak, {{1, 5}}, 3, {{1, 3}}, kTruncating},
@@ -282,26 +282,26 @@ TEST(ClipColumnSpecsTest, EntriesAreFittedToTheColumnWidth) {
     TestRun t;
     t.run.geometry.columnWidth = c.width;
     for (size_t j = 0; j < c.before.size(); ++j) {
-      t.run.columnSpecs.ranges[c.kind][j] = {c.before[j].first,
+      t.run.rangeLists.ranges[c.kind][j] = {c.before[j].first,
                                             c.before[j].second};
     }
-    clipColumnSpecs(t.run);
+    fitRangeLists(t.run);
     EXPECT_EQ(spansOf(t.run, c.kind), c.after);
     EXPECT_EQ(t.out, c.output);
   }
 }
 
-TEST(ClipColumnSpecsTest, EachWarningAtMostOncePerKind) {
+TEST(FitRangeListsTest, EachWarningAtMostOncePerKind) {
   TestRun t;
   t.run.geometry.columnWidth = 10;
   for (int kind : {kBreak, kSum, kPrint}) {
-    auto& list = t.run.columnSpecs.ranges[kind];
+    auto& list = t.run.rangeLists.ranges[kind];
     list[0] = {20, 20};
     list[1] = {5, 15};
     list[2] = {30, 30};
     list[3] = {8, 12};
   }
-  clipColumnSpecs(t.run);
+  fitRangeLists(t.run);
   const std::string one_kind = std::string(kSkipping) + kTruncating;
   EXPECT_EQ(t.out, one_kind + one_kind + one_kind);
   for (int kind : {kBreak, kSum, kPrint}) {
@@ -309,24 +309,24 @@ TEST(ClipColumnSpecsTest, EachWarningAtMostOncePerKind) {
   }
 }
 
-TEST(ClipColumnSpecsTest, SumPictureMovesUpWithItsEntry) {
+TEST(FitRangeListsTest, SumPictureMovesUpWithItsEntry) {
   TestRun t;
   t.run.geometry.columnWidth = 38;
-  auto& specs = t.run.columnSpecs;
-  specs.ranges[kSum][0] = {50, 55};
-  specs.sumPicture[0] = "######";
-  specs.ranges[kSum][1] = {1, 8};
-  specs.sumPicture[1] = "#####.##";
-  clipColumnSpecs(t.run);
+  auto& lists = t.run.rangeLists;
+  lists.ranges[kSum][0] = {50, 55};
+  lists.sumPicture[0] = "######";
+  lists.ranges[kSum][1] = {1, 8};
+  lists.sumPicture[1] = "#####.##";
+  fitRangeLists(t.run);
   EXPECT_EQ(spansOf(t.run, kSum), (Entries{{1, 8}}));
-  EXPECT_EQ(specs.sumPicture[0], "#####.##");
-  EXPECT_EQ(specs.sumPicture[1], "");
+  EXPECT_EQ(lists.sumPicture[0], "#####.##");
+  EXPECT_EQ(lists.sumPicture[1], "");
 }
 
 TEST(SelectPrintColumnsTest, RangesFollowedByTheGap) {
   TestRun t;
   t.run.settings.gapString = "  ";
-  auto& list = t.run.columnSpecs.spans[kPrint];
+  auto& list = t.run.rangeLists.spans[kPrint];
   list[0] = {1, 5};
   list[1] = {20, 3};
   const std::string text = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
@@ -346,7 +346,7 @@ TEST(SelectPrintColumnsTest, RangesFollowedByTheGap) {
 TEST(SelectPrintColumnsTest, AppendingKeepsWhatIsThere) {
   TestRun t;
   t.run.settings.gapString = "|";
-  t.run.columnSpecs.spans[kPrint][0] = {2, 3};
+  t.run.rangeLists.spans[kPrint][0] = {2, 3};
   std::string out = "kept:";
   appendPrintColumns(t.run, "ABCDEF", 0, out);
   appendPrintColumns(t.run, "xyz", 0, out);

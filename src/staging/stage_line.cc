@@ -24,7 +24,7 @@ std::string_view textAt(const Run& run, const ColumnSpan& entry) {
 
 void buildBreakKey(const Run& run, std::string& key) {
   key.clear();
-  for (const ColumnSpan& entry : run.columnSpecs.spans[kBreak]) {
+  for (const ColumnSpan& entry : run.rangeLists.spans[kBreak]) {
     if (entry.begin > 0) key.append(textAt(run, entry));
   }
 }
@@ -32,11 +32,11 @@ void buildBreakKey(const Run& run, std::string& key) {
 // Overwrites stageBuffer from the entry's begin with the formatted sum,
 // never beyond the entry's length or the buffer's end.
 void placeSum(Run& run, int entryIndex, double value) {
-  const ColumnSpan& entry = run.columnSpecs.spans[kSum][entryIndex];
+  const ColumnSpan& entry = run.rangeLists.spans[kSum][entryIndex];
   if (entry.begin < 1 || entry.length < 1) return;
   size_t start = static_cast<size_t>(entry.begin) - 1;
   if (start >= run.stageBuffer.size()) return;
-  std::string text = formatSum(run.columnSpecs.sumPicture[entryIndex], value);
+  std::string text = formatSum(run.rangeLists.sumPicture[entryIndex], value);
   size_t count = std::min({static_cast<size_t>(entry.length), text.size(),
                            run.stageBuffer.size() - start});
   run.stageBuffer.replace(start, count, text, 0, count);
@@ -45,8 +45,8 @@ void placeSum(Run& run, int entryIndex, double value) {
 Outcome stageSubtotal(Run& run) {
   SummaryState& summary = run.summary;
   setStageBuffer(run, "  Ct:" + numberText(summary.groupCount));
-  const auto& sums = run.columnSpecs.spans[kSum];
-  for (int j = 0; j < kSpecEntries && sums[j].begin > 0; ++j) {
+  const auto& sums = run.rangeLists.spans[kSum];
+  for (int j = 0; j < kRangeListEntries && sums[j].begin > 0; ++j) {
     placeSum(run, j, summary.subtotal[j]);
     summary.grandSum[j] += summary.subtotal[j];
     summary.subtotal[j] = 0;
@@ -86,10 +86,10 @@ std::string formatSum(std::string_view picture, double value) {
 }
 
 Outcome stageLine(Run& run) {
-  const ColumnSpecTable& specs = run.columnSpecs;
+  const RangeListTable& lists = run.rangeLists;
   SummaryState& summary = run.summary;
-  bool breaks = !specs.empty(kBreak);
-  bool sums = !specs.empty(kSum);
+  bool breaks = !lists.empty(kBreak);
+  bool sums = !lists.empty(kSum);
   if (breaks || sums) {
     buildBreakKey(run, summary.lineKey);
     if (summary.lineKey != summary.previousKey) {
@@ -104,8 +104,8 @@ Outcome stageLine(Run& run) {
     summary.groupCount += 1;
   }
   if (sums) {
-    const auto& list = specs.spans[kSum];
-    for (int j = 0; j < kSpecEntries && list[j].begin > 0; ++j) {
+    const auto& list = lists.spans[kSum];
+    for (int j = 0; j < kRangeListEntries && list[j].begin > 0; ++j) {
       summary.subtotal[j] += textValue(textAt(run, list[j]));
     }
   }
@@ -114,10 +114,10 @@ Outcome stageLine(Run& run) {
 }
 
 Outcome stageEndOfInput(Run& run) {
-  const ColumnSpecTable& specs = run.columnSpecs;
+  const RangeListTable& lists = run.rangeLists;
   SummaryState& summary = run.summary;
-  bool breaks = !specs.empty(kBreak);
-  bool sums = !specs.empty(kSum);
+  bool breaks = !lists.empty(kBreak);
+  bool sums = !lists.empty(kSum);
   if (breaks && !sums) {
     if (run.settings.tally) {
       setStageBuffer(run, "  Ct: " + numberText(summary.groupCount));
@@ -130,8 +130,8 @@ Outcome stageEndOfInput(Run& run) {
   if (Outcome put = stageSubtotal(run); put.stopped()) return put;
   if (Outcome put = stageEmptyLine(run); put.stopped()) return put;
   setStageBuffer(run, "  Grand:" + numberText(summary.grandCount));
-  for (int j = 0; j < kSpecEntries; ++j) {
-    if (specs.spans[kSum][j].begin > 0) placeSum(run, j, summary.grandSum[j]);
+  for (int j = 0; j < kRangeListEntries; ++j) {
+    if (lists.spans[kSum][j].begin > 0) placeSum(run, j, summary.grandSum[j]);
   }
   if (Outcome put = putStageRecord(run); put.stopped()) return put;
   return stageEmptyLine(run);

@@ -30,7 +30,7 @@ void stageInto(Run& run, const std::string& line) {
 // The end of the input, with the driver's grand tally line.
 void finishInto(Run& run) {
   ASSERT_EQ(endStatus(run, stageEndOfInput(run)), -1);
-  if (run.settings.tally && run.columnSpecs.empty(kSum)) {
+  if (run.settings.tally && run.rangeLists.empty(kSum)) {
     setStageBuffer(run, "    Grand:" + numberText(run.summary.grandCount));
     ASSERT_EQ(endStatus(run, stageFinishedLine(run)), -1);
   }
@@ -45,7 +45,7 @@ class StageLineTest : public ::testing::Test {
 
   folioset::Run& run() { return t_.run; }
   void setEntry(int kind, int index, int begin, int length) {
-    run().columnSpecs.spans[kind][index] = {begin, length};
+    run().rangeLists.spans[kind][index] = {begin, length};
   }
   void stage(const std::string& line) { stageInto(run(), line); }
   void finish() { finishInto(run()); }
@@ -90,7 +90,7 @@ TEST(StageLineTableTest, EachCombinationOfOptions) {
     TestRun t;
     TempWorkDir dir;
     ASSERT_EQ(endStatus(t.run, createStagingFile(t.run)), -1);
-    if (row.breaks) t.run.columnSpecs.spans[kBreak][0] = {1, 3};
+    if (row.breaks) t.run.rangeLists.spans[kBreak][0] = {1, 3};
     t.run.settings.tally = row.tally;
     for (const char* line : {"AAA1", "AAA2", "BBB1"}) stageInto(t.run, line);
     finishInto(t.run);
@@ -107,8 +107,8 @@ TEST(StageLineTableTest, BreakWithSumsClosesEveryGroupAndAddsGrandTotals) {
     TempWorkDir dir;
     ASSERT_EQ(endStatus(t.run, createStagingFile(t.run)), -1);
     t.run.settings.tally = tally;
-    t.run.columnSpecs.spans[kBreak][0] = {1, 3};
-    t.run.columnSpecs.spans[kSum][0] = {12, 4};
+    t.run.rangeLists.spans[kBreak][0] = {1, 3};
+    t.run.rangeLists.spans[kSum][0] = {12, 4};
     for (auto [key, number] : {std::pair{"AAA", "  10"}, {"AAA", "  20"},
                                {"BBB", "   5"}}) {
       stageInto(t.run, keyed(key, number));
@@ -191,9 +191,9 @@ TEST_F(StageLineTest, SumsGoThroughTheEntryPicture) {
   table.fields[1].outputStart = 12;
   table.fields[1].outputLength = 8;
   table.fields[1].picture = "#####.##";
-  ASSERT_EQ(endStatus(run(), parseColumnSpecs(run())), -1);
-  ASSERT_EQ(endStatus(run(), resolveVariableSpecs(run())), -1);
-  clipColumnSpecs(run());
+  ASSERT_EQ(endStatus(run(), parseRangeLists(run())), -1);
+  ASSERT_EQ(endStatus(run(), resolveFieldRanges(run())), -1);
+  fitRangeLists(run());
   const std::string a10 = "AAA" + std::string(11, ' ') + "10.00";
   const std::string a20 = "AAA" + std::string(11, ' ') + "20.00";
   const std::string b5 = "BBB" + std::string(12, ' ') + "5.00";
@@ -247,7 +247,7 @@ TEST_F(StageLineTest, GroupCountsPastSixteenBitsKeepTheirValue) {
 TEST_F(StageLineTest, SumsBeyondTheDoubleRangeShowTheOverflowMarker) {
   setEntry(kSum, 0, 10, 6);
   setEntry(kSum, 1, 20, 10);
-  run().columnSpecs.sumPicture[1] = "#####.##";
+  run().rangeLists.sumPicture[1] = "#####.##";
   stage("         1e308     1e308");
   stage("         1e308     -1e999");
   finish();
@@ -269,8 +269,8 @@ TEST(StageLineTableTest, AFailedWriteStopsWhicheverStepMetIt) {
     TestRun t;
     TempWorkDir dir;
     ASSERT_EQ(endStatus(t.run, createStagingFile(t.run)), -1);
-    t.run.columnSpecs.spans[kBreak][0] = {1, 3};
-    t.run.columnSpecs.spans[kSum][0] = {5, 1};
+    t.run.rangeLists.spans[kBreak][0] = {1, 3};
+    t.run.rangeLists.spans[kSum][0] = {5, 1};
     stageInto(t.run, "AAA 1");
     setStageBuffer(t.run, "BBB 2");
     std::string ignored;

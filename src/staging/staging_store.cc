@@ -86,7 +86,7 @@ Outcome createStagingFile(Run& run) {
 }
 
 Outcome putStageRecord(Run& run) {
-  if (!run.columnSpecs.empty(kPrint)) {
+  if (!run.rangeLists.empty(kPrint)) {
     // The selection is a string of its own, so it cannot alias the buffer.
     std::string& selected = run.staging.printSelection;
     selected.clear();

@@ -153,8 +153,8 @@ TEST(StagingStoreTest, PrintSelectionAppliesAtThePut) {
   TempWorkDir dir;
   TestRun t;
   t.run.settings.gapString = "  ";
-  t.run.columnSpecs.spans[kPrint][0] = {1, 5};
-  t.run.columnSpecs.spans[kPrint][1] = {20, 3};
+  t.run.rangeLists.spans[kPrint][0] = {1, 5};
+  t.run.rangeLists.spans[kPrint][1] = {20, 3};
   ASSERT_EQ(endStatus(t.run, createStagingFile(t.run)), -1);
   setStageBuffer(t.run, "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
   ASSERT_EQ(endStatus(t.run, putStageRecord(t.run)), -1);

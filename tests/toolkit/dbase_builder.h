@@ -19,7 +19,7 @@
 
 namespace folioset::testsupport {
 
-struct FieldSpec {
+struct BuiltField {
   std::string name;  // up to 11 bytes; NUL-padded in the descriptor
   char type = 'C';
   int length = 1;
@@ -30,7 +30,7 @@ struct FieldSpec {
 // that are left unset are the consistent ones.
 struct DbfBuilder {
   unsigned char version = 3;
-  std::vector<FieldSpec> fields;
+  std::vector<BuiltField> fields;
   std::vector<std::string> records;  // whole records, deletion flag first
   std::optional<int> headerLength;
   std::optional<int> recordLength;
@@ -60,7 +60,7 @@ struct DbfBuilder {
   }
   int naturalRecordLength() const {
     int n = 1;
-    for (const FieldSpec& f : fields) n += f.length;
+    for (const BuiltField& f : fields) n += f.length;
     return n;
   }
   int naturalHeaderLength() const {
@@ -80,7 +80,7 @@ struct DbfBuilder {
     put(4, recordCount.value_or(static_cast<int64_t>(records.size())), 4);
     put(8, headerLength.value_or(naturalHeaderLength()), 2);
     put(10, recordLength.value_or(naturalRecordLength()), 2);
-    for (const FieldSpec& f : fields) {
+    for (const BuiltField& f : fields) {
       std::string d(32, '\0');
       d.replace(0, std::min<size_t>(11, f.name.size()), f.name.substr(0, 11));
       d[11] = f.type;
