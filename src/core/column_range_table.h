@@ -7,7 +7,7 @@
 
 namespace folioset {
 
-enum ColumnKind { kBreak = 1, kSum = 2, kPrint = 3 };
+enum RangeListKind { kBreak = 1, kSum = 2, kPrint = 3 };
 constexpr int kRangeListEntries = 10;
 
 // An entry of a range list as typed: its first and last column, or a field

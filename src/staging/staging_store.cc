@@ -119,7 +119,7 @@ Outcome readStageRecord(Run& run, int64_t n, int stream) {
   if (n < 1) return Outcome::goOn();
   std::string error;
   if (!run.staging.reader.read(n, &run.stageBuffer[0], stream, &error))
-    return stagingFailure("Cannot read", error);
+    return stagingReadFailure(error);
   return Outcome::goOn();
 }
 
@@ -128,7 +128,7 @@ Outcome openStagingForReading(Run& run, int streams) {
   run.staging.reader.close();
   std::string error;
   if (!run.staging.reader.open(kStagingFileName, kRecordLength, &error))
-    return stagingFailure("Cannot read", error);
+    return stagingReadFailure(error);
   run.staging.reader.setStreams(streams < 1 ? 1 : streams);
   return Outcome::goOn();
 }

@@ -1,6 +1,7 @@
 // Test helpers shared by every subsystem's tests: a Run whose console writes
-// into a string, the status a step ends the run with, a temporary working
-// directory, and file bytes.
+// into a string, the status a step's Outcome ends the run with, a temporary
+// working directory, file bytes, staged records, label options and the
+// letters the option tables use for the modes.
 #ifndef FOLIOSET_TOOLKIT_TOOLKIT_H_
 #define FOLIOSET_TOOLKIT_TOOLKIT_H_
 
