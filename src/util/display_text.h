@@ -1,0 +1,70 @@
+// Text measured in display columns. A text that is valid UTF-8 is read as
+// code points, each as wide as a terminal shows it: East Asian wide and
+// fullwidth characters and emoji take 2 columns, combining marks and other
+// zero-width characters 0 (they go with the character before them), the
+// rest 1. Any other text is read byte by byte, one column each, so a stray
+// byte never changes how the rest of a file is laid out. Control bytes count
+// as one column either way, as they always did.
+//
+// A cut never splits a character: where a cut falls inside a wide character,
+// that character is left out and a blank fills its first column, so the cut
+// keeps its exact width.
+#ifndef FOLIOSET_UTIL_DISPLAY_TEXT_H_
+#define FOLIOSET_UTIL_DISPLAY_TEXT_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace folioset {
+
+// True when no byte is above 127: then bytes are columns.
+bool isAsciiText(std::string_view text);
+// True for well-formed UTF-8 (no overlong forms, surrogates or values past
+// U+10FFFF).
+bool isValidUtf8(std::string_view text);
+// True when the text is read by code point rather than by byte.
+inline bool readsAsCodePoints(std::string_view text) {
+  return !isAsciiText(text) && isValidUtf8(text);
+}
+
+// Columns of one code point (0, 1 or 2).
+int codePointWidth(char32_t codePoint);
+
+// The display width of `text`.
+int64_t displayWidth(std::string_view text);
+
+// The longest start of `text` that fits in `columns` columns, with the
+// zero-width characters that follow its last character.
+struct ColumnPrefix {
+  size_t bytes = 0;     // length of the start in bytes
+  int64_t columns = 0;  // its width: `columns`, one less where a wide
+                        // character did not fit, or less when the text ends
+};
+ColumnPrefix prefixWithin(std::string_view text, int64_t columns);
+
+// Appends exactly `columns` columns of `text` to `out`: its start, then
+// blanks for what a wide character at the cut or the end of the text leaves.
+void appendColumns(std::string& out, std::string_view text, int64_t columns);
+
+// The text under columns [from, from + count) (0-based), as a view of `text`
+// when the edges fall between characters, otherwise built in `scratch` with a
+// blank for each half of a wide character at an edge. Columns past the end
+// of the text are not filled.
+std::string_view columnSlice(std::string_view text, int64_t from, int64_t count,
+                             std::string& scratch);
+
+// Replaces columns [from, from + count) of `text` with `replacement`, which
+// must be exactly `count` columns wide; halves of wide characters at the
+// edges become blanks. Columns past the end of the text are appended as
+// blanks first.
+void replaceColumns(std::string& text, int64_t from, int64_t count,
+                    std::string_view replacement);
+
+// Upper case character by character: code points by the Unicode tables where
+// the text is valid UTF-8, otherwise `byteUpper` for each byte.
+std::string upperCaseText(std::string_view text, char (*byteUpper)(char));
+
+}  // namespace folioset
+
+#endif  // FOLIOSET_UTIL_DISPLAY_TEXT_H_

@@ -1,0 +1,121 @@
+#include "util/display_text.h"
+
+#include <gtest/gtest.h>
+
+#include "util/text_helpers.h"
+
+namespace folioset {
+namespace {
+
+// U+4E2D (3 bytes, 2 columns), U+0301 combining acute (2 bytes, 0 columns),
+// U+1F600 emoji (4 bytes, 2 columns), U+200D zero-width joiner.
+const std::string kWide = "\xE4\xB8\xAD";
+const std::string kAcute = "\xCC\x81";
+const std::string kEmoji = "\xF0\x9F\x98\x80";
+const std::string kJoiner = "\xE2\x80\x8D";
+
+TEST(DisplayText, WidthsByTheLineRule) {
+  struct Case {
+    std::string text;
+    int64_t width;
+  } cases[] = {
+      {"", 0},
+      {"plain ascii", 11},
+      {"a\tb\fc", 5},                       // controls keep one column
+      {"Z\xC3\xBCrich", 6},                 // Zürich
+      {kWide + kWide + "x", 5},
+      {"e" + kAcute + "x", 2},
+      {kEmoji + kJoiner + kEmoji, 4},       // joined emoji measured one by one
+      {"Z\xFCrich", 6},                     // Latin-1 byte: read by byte
+      {kWide + "\xFF", 4},                  // one bad byte: the whole line by byte
+      {"\xE4\xB8", 2},                      // truncated sequence
+      {"\xC0\xAF", 2},                      // overlong form
+      {"\xED\xA0\x80", 3},                  // surrogate
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(displayWidth(c.text), c.width);
+  }
+}
+
+TEST(DisplayText, CutsNeverSplitACharacter) {
+  struct Case {
+    std::string text;
+    int64_t columns;
+    std::string appended;  // appendColumns: exactly `columns` wide
+  } cases[] = {
+      {"abcdef", 4, "abcd"},
+      {"ab", 4, "ab  "},
+      {kWide + kWide, 3, kWide + " "},      // wide at the cut: left out, blank
+      {kWide + kWide, 4, kWide + kWide},
+      {"a" + kWide, 2, "a "},
+      {"e" + kAcute + "f", 1, "e" + kAcute},  // the mark stays with its base
+      {kEmoji + kJoiner + kEmoji, 2, kEmoji + kJoiner},
+      {kEmoji + kJoiner + kEmoji, 3, kEmoji + kJoiner + " "},
+      {"\xE4\xB8\xAD\xFF", 2, "\xE4\xB8"},  // invalid line: bytes as they are
+      {"xyz", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text + " at " + std::to_string(c.columns));
+    std::string out = "|";
+    appendColumns(out, c.text, c.columns);
+    EXPECT_EQ(out, "|" + c.appended);
+    EXPECT_TRUE(!isValidUtf8(c.text) || isValidUtf8(out));
+  }
+}
+
+TEST(DisplayText, SlicesByColumns) {
+  struct Case {
+    std::string text;
+    int64_t from, count;
+    std::string slice;
+  } cases[] = {
+      {"Zurich A", 0, 8, "Zurich A"},
+      {"Z\xC3\xBCrich A", 0, 8, "Z\xC3\xBCrich A"},   // columns, not bytes
+      {"Z\xC3\xBCrich B", 7, 1, "B"},
+      {"abc", 5, 2, ""},
+      {"abc", 1, 10, "bc"},
+      {kWide + kWide + "x", 1, 3, " " + kWide},        // starts inside a wide one
+      {kWide + kWide + "x", 0, 3, kWide + " "},        // ends inside one
+      {kWide + kWide + "x", 1, 1, " "},
+      {"a" + kAcute + "b", 1, 1, "b"},                 // the mark went with "a"
+      {kAcute + "b", 0, 1, kAcute + "b"},              // a mark with no base
+      {"Z\xFC" "rich", 1, 2, "\xFCr"},                 // by byte
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string scratch;
+    EXPECT_EQ(std::string(columnSlice(c.text, c.from, c.count, scratch)), c.slice);
+  }
+}
+
+TEST(DisplayText, ReplacesColumnsKeepingTheRestInPlace) {
+  struct Case {
+    std::string text;
+    int64_t from, count;
+    std::string replacement, result;
+  } cases[] = {
+      {"abcdef", 2, 2, "XY", "abXYef"},
+      {"ab", 4, 2, "XY", "ab  XY"},
+      {"\xC3\xBC" "bcdef", 2, 2, "XY", "\xC3\xBC" "bXYef"},
+      {kWide + kWide + kWide, 1, 2, "XY", " XY " + kWide},
+      {"Z\xFC" "rich", 1, 2, "XY", "ZXYich"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string text = c.text;
+    replaceColumns(text, c.from, c.count, c.replacement);
+    EXPECT_EQ(text, c.result);
+    EXPECT_EQ(displayWidth(text), std::max(displayWidth(c.text), c.from + c.count));
+  }
+}
+
+TEST(DisplayText, UpperCasesCharacters) {
+  EXPECT_EQ(upperCaseText("m\xC3\xBCller.txt", upperChar), "M\xC3\x9CLLER.TXT");
+  EXPECT_EQ(upperCaseText("\xCF\x80-file", upperChar), "\xCE\xA0-FILE");  // π → Π
+  // Not UTF-8: each byte by the old table, exactly as before.
+  EXPECT_EQ(upperCaseText("m\x81ller\xFF", upperChar), upperCase("m\x81ller\xFF"));
+}
+
+}  // namespace
+}  // namespace folioset
