@@ -60,6 +60,13 @@ struct Settings {
   std::string breakText;
   std::string printText;
   std::string controlFileName;
+  // /CHARSET= as typed: empty reads text by the line rule (UTF-8 where a
+  // line is valid UTF-8, else bytes); "BYTES" keeps every byte a character;
+  // any other name is a code page the input is decoded from.
+  std::string charset;
+  // /TABS=n: tabs in plain text become blanks to the next stop every n
+  // columns; 0 keeps them as they are.
+  int tabStops = 0;
 
   bool isDataInput() const { return inputKind != InputKind::kText; }
 };
