@@ -6,11 +6,13 @@ directory, runs each case several times and prints the medians side by
 side with the peer tool's, and the peak resident memory of folioset.
 
     python3 bench/run_bench.py [--bin build-bench/folioset] [--runs 5]
-                               [--records 1000000] [--cases 1,2,3,4,5]
+                               [--records 1000000] [--cases 1,2,3,4,5,6]
 
 Targets (ratios within the one run): plain text at most 0.6 of pr's time,
 delimited data at most 0.25 of column -t's, dBASE at most 1.0 of dbview's,
-peak RSS under 16 MB everywhere, growth within 10% of linear.
+peak RSS under 16 MB everywhere, growth within 10% of linear, UTF-8 text
+(case 6, a third of the words in other scripts, same byte size) at most 1.3
+times the ASCII text of case 1.
 """
 
 import argparse
@@ -56,6 +58,42 @@ def make_text(path, lines, seed=SEED):
             if len(chunk) == 10_000 or i == lines - 1:
                 f.write(("\r\n".join(chunk) + "\r\n").encode("ascii"))
                 chunk = []
+
+
+# Words of other scripts for the UTF-8 case: Greek, Cyrillic, Chinese and
+# Japanese (two columns a character), accented Latin.
+OTHER_WORDS = ("λόγος θάλασσα και του Αθήνα слово книга и в Москва "
+               "中文 排版 北京 東京 日本語 café Zürich São Ærø").split()
+
+
+def make_utf8_text(path, size, seed=SEED):
+    """Lines like make_text's with a third of the words from OTHER_WORDS,
+    cut at a line end to `size` bytes, so it matches the ASCII file."""
+    rnd = random.Random(seed + 3)
+    words = [rnd.choice(OTHER_WORDS) if rnd.random() < 1 / 3 else rnd.choice(WORDS)
+             for _ in range(400_000)]
+    stream = " ".join(words)
+    limit = len(stream) - 100
+    written = 0
+    with open(path, "wb") as f:
+        while written < size:
+            chunk = []
+            for _ in range(10_000):
+                n = rnd.randint(0, 90)
+                start = rnd.randint(0, limit)
+                chunk.append(stream[start:start + n])
+            data = ("\r\n".join(chunk) + "\r\n").encode("utf-8")
+            if written + len(data) > size:
+                data = data[:size - written]
+                data = data[:data.rfind(b"\r\n") + 2]
+                # The last few bytes as one line of ASCII, to the exact size.
+                rest = size - written - len(data)
+                if rest >= 2:
+                    data += b"x" * (rest - 2) + b"\r\n"
+                f.write(data)
+                break
+            f.write(data)
+            written += len(data)
 
 
 def repeat_file(src, dst, times):
@@ -246,7 +284,7 @@ def main():
     ap.add_argument("--runs", type=int, default=5, help="timed runs per case")
     ap.add_argument("--records", type=int, default=1_000_000,
                     help="lines or records of the 1x inputs")
-    ap.add_argument("--cases", default="1,2,3,4,5", help="cases to run")
+    ap.add_argument("--cases", default="1,2,3,4,5,6", help="cases to run")
     ap.add_argument("--keep", action="store_true", help="keep the temp dir")
     args = ap.parse_args()
     folioset = os.path.abspath(args.bin)
@@ -282,8 +320,10 @@ def main():
     try:
         t0 = time.perf_counter()
         text = os.path.join(work, "text.txt")
-        if cases & {1, 2, 5}:
+        if cases & {1, 2, 5, 6}:
             make_text(text, n)
+        if 6 in cases:
+            make_utf8_text(os.path.join(work, "utf8.txt"), os.path.getsize(text))
         if 3 in cases:
             make_delimited(os.path.join(work, "data.csv"), n)
             with open(os.path.join(work, "data.def"), "wb") as f:
@@ -294,7 +334,7 @@ def main():
         # back would otherwise land on whichever runs come first.
         os.sync()
         print("inputs generated in %.1f s in %s" % (time.perf_counter() - t0, work))
-        for name in ("text.txt", "data.csv", "table.dbf"):
+        for name in ("text.txt", "utf8.txt", "data.csv", "table.dbf"):
             p = os.path.join(work, name)
             if os.path.exists(p):
                 print("  %-10s %7.1f MB" % (name, size_mb(p)))
@@ -304,6 +344,10 @@ def main():
             pr = ["pr", "-2", "-l60", "-w80", "-S | ", "text.txt"]
             case("1 text, defaults", fs("text.txt", []),
                  pr if have("pr", "1 text") else None, "pr -2")
+        if 6 in cases:
+            case("6 UTF-8 text, defaults", fs("utf8.txt", []))
+            if 1 not in cases:
+                case("1 text, defaults", fs("text.txt", []))
         if 2 in cases:
             case("2 text /WRAP /COLUMNS=3", fs("text.txt", ["/WRAP", "/COLUMNS=3"]))
             case("2 text /REFLOW", fs("text.txt", ["/REFLOW"]))
@@ -373,6 +417,12 @@ def main():
             r = f.median_wall() / p.median_wall()
             print("%-32s ratio %.2f vs target %.2f: %s" %
                   (label, r, targets[label], "met" if r <= targets[label] else "NOT met"))
+    by_label = {r[0]: r[1] for r in rows}
+    if "6 UTF-8 text, defaults" in by_label and "1 text, defaults" in by_label:
+        r = (by_label["6 UTF-8 text, defaults"].median_wall()
+             / by_label["1 text, defaults"].median_wall())
+        print("%-32s ratio %.2f to the ASCII text vs target 1.30: %s" %
+              ("6 UTF-8 text, defaults", r, "met" if r <= 1.3 else "NOT met"))
     worst = max((r[1].peak_rss() for r in rows), default=0)
     if rows:
         print("%-32s %.1f MB vs 16 MB: %s" % ("peak RSS (all cases)", worst / 1024,
