@@ -30,17 +30,15 @@ class SystemClock : public Clock {
   int64_t steadyMilliseconds() const override;
 };
 
-// Stands still unless a test moves it on.
+// Stands still: the same date and time, and no time passes.
 class FixedClock : public Clock {
  public:
   explicit FixedClock(LocalTime t) : t_(t) {}
   LocalTime now() const override { return t_; }
-  int64_t steadyMilliseconds() const override { return steady_; }
-  void advanceMilliseconds(int64_t milliseconds) { steady_ += milliseconds; }
+  int64_t steadyMilliseconds() const override { return 0; }
 
  private:
   LocalTime t_;
-  int64_t steady_ = 0;
 };
 
 }  // namespace folioset::platform

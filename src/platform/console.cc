@@ -188,6 +188,8 @@ void Console::logProgress(std::string_view text, int64_t atMilliseconds) {
   progressLogged_ = true;
   progressShownAt_ = atMilliseconds;
   progressHeld_ = false;
+  // Seldom enough to let whoever follows the log see how far the run is.
+  flush();
 }
 
 void Console::endProgress() { settleProgress(); }
