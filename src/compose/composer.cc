@@ -102,7 +102,8 @@ class Composer {
     RunCounters& counters = run_.counters;
     ++counters.pageNumber;
     run_.console.progress("Preparing page" + numberItem(counters.pageNumber) +
-                          "of" + numberItem(counters.pageTotal));
+                              "of" + numberItem(counters.pageTotal),
+                          run_.clock.steadyMilliseconds());
     if (!sink_.beginPage(&error_)) return false;
     pageOpen_ = true;
 

@@ -139,7 +139,7 @@ TEST_F(ComposerTest, ColumnsFillTopToBottomThenLeftToRight) {
   const std::string title2 = std::string(7, ' ') + "Page 2";
   EXPECT_EQ(output(), crlf({title1, "L1       | L3", "L2       | L4", "--",
                             title2, "L5       |", "--"}));
-  EXPECT_EQ(out_, "Preparing page 1 of 2 \rPreparing page 2 of 2 \n");
+  EXPECT_EQ(out_, "Preparing page 1 of 2 \nPreparing page 2 of 2 \n");
   EXPECT_EQ(run_.counters.pageNumber, 2);
   EXPECT_EQ(run_.counters.pageTotal, 2);
   EXPECT_FALSE(fs::exists(kStagingFileName));
@@ -165,12 +165,12 @@ TEST_F(ComposerTest, PageBlocksWithDefaultGeometry) {
   const Case cases[] = {
       {120,
        {rows(1, 59, 59), rows(119, 120, 0)},
-       "Preparing page 1 of 2 \rPreparing page 2 of 2 \n"},
+       "Preparing page 1 of 2 \nPreparing page 2 of 2 \n"},
       {30, {rows(1, 30, 0)}, "Preparing page 1 of 1 \n"},
       {118, {rows(1, 59, 59)}, "Preparing page 1 of 1 \n"},
       {119,
        {rows(1, 59, 59), rows(119, 119, 0)},
-       "Preparing page 1 of 2 \rPreparing page 2 of 2 \n"},
+       "Preparing page 1 of 2 \nPreparing page 2 of 2 \n"},
   };
   auto cell = [](int n) {
     return padded(n == 0 ? "" : "L" + std::to_string(n), 38);
@@ -326,6 +326,66 @@ TEST_F(ComposerTest, EscapeStopsWithoutFooterOrReset) {
   EXPECT_FALSE(fs::exists(kStagingFileName));
 }
 
+// Moves on by a fixed step each time it is read.
+class SteppingClock : public platform::Clock {
+ public:
+  explicit SteppingClock(int64_t step) : step_(step) {}
+  platform::LocalTime now() const override { return {1993, 7, 4, 9, 5, 30}; }
+  int64_t steadyMilliseconds() const override {
+    const int64_t at = next_;
+    next_ += step_;
+    return at;
+  }
+
+ private:
+  int64_t step_;
+  mutable int64_t next_ = 0;
+};
+
+// The console is not a terminal: the pages are read from the run's clock,
+// 0.4 s apart.
+TEST(ComposerProgress, FirstPageLastPageAndOneASecondBetween) {
+  struct Case {
+    const char* keys;
+    std::vector<int> shown;  // the pages whose progress line is written
+    const char* after;       // what the console says after them
+  };
+  const Case cases[] = {
+      {"", {1, 4, 7, 8}, ""},
+      // Esc while page 3 is made: it is the last page.
+      {"ab\x1b", {1, 3}, "Escape pressed.  Aborting...\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    testsupport::TempWorkDir dir;
+    std::string out;
+    platform::Console console(&out);
+    platform::ScriptedKeyboard keyboard(c.keys);
+    SteppingClock clock(400);
+    folioset::Run run(console, keyboard, clock);
+    run.settings.outputName = "OUT.PRN";
+    run.settings.outputTyped = "out.prn";
+    run.settings.columnDelimiter = "";
+    run.geometry.pageWidth = 10;
+    run.geometry.columnCount = 1;
+    run.geometry.columnWidth = 10;
+    run.geometry.textLinesPerPage = 1;
+    ASSERT_FALSE(createStagingFile(run).stopped());
+    for (int i = 1; i <= 8; ++i) {
+      setStageBuffer(run, "L" + std::to_string(i));
+      ASSERT_FALSE(putStageRecord(run).stopped());
+    }
+    ASSERT_FALSE(closeStagingFile(run).stopped());
+    TextPageSink sink(run.settings.outputPath());
+    ASSERT_FALSE(composePages(run, sink).stopped());
+
+    std::string expected;
+    for (int page : c.shown)
+      expected += "Preparing page " + std::to_string(page) + " of 8 \n";
+    EXPECT_EQ(out, expected + c.after);
+  }
+}
+
 TEST_F(ComposerTest, UncreatableOutputStopsTheRun) {
   run_.settings.outputName = "NODIR/OUT.PRN";
   run_.settings.outputTyped = "nodir/out.prn";
@@ -341,7 +401,7 @@ TEST_F(ComposerTest, PageTotalIsOnlyRoughForLargeDivisors) {
   setTitle("L^B");
   stageNumbered(1002);
   ASSERT_EQ(compose(), -1);
-  EXPECT_EQ(out_, "Preparing page 1 of 1 \rPreparing page 2 of 1 \n");
+  EXPECT_EQ(out_, "Preparing page 1 of 1 \nPreparing page 2 of 1 \n");
   EXPECT_EQ(run_.counters.pageNumber, 2);
 }
 

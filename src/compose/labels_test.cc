@@ -168,6 +168,20 @@ TEST(FormatLabelLine, AlignSubstituteAndCut) {
   }
 }
 
+TEST(FormatLabelLine, EveryPageCodeOfAVeryLongLabelIsSubstituted) {
+  TestRun t;
+  std::string stored = "R";
+  for (int i = 0; i < 1000000; ++i) stored += "^B";
+  stored += "^C";
+  t.run.counters.pageNumber = 12;
+  const std::string line = formatLabelLine(t.run, stored, kFooter, 9);
+  EXPECT_EQ(line, "121212121");
+  EXPECT_EQ(t.run.labels.overflowCount[kFooter], 1);
+  t.run.counters.pageNumber = 3;
+  EXPECT_EQ(formatLabelLine(t.run, stored, kFooter, 1000010),
+            std::string(6, ' ') + std::string(1000000, '3') + "????");
+}
+
 TEST(FormatLabelLine, NameWithPageCodeShowsThePage) {
   TestRun t;
   t.run.settings.inputName = "A^B.TXT";

@@ -9,6 +9,8 @@ namespace folioset {
 
 namespace {
 
+constexpr std::string_view kVersionLine = "FOLIOSET " FOLIOSET_VERSION;
+
 const char* const kScreen1[] = {
     "FOLIOSET " FOLIOSET_VERSION
     " -- multi-column print-ready pages from text and data files",
@@ -20,7 +22,7 @@ const char* const kScreen1[] = {
     "    [ /{ TITLE | HEADER | FOOTER }[ R | C | L ][ 1 to 5]=\"text\" ]",
     "    [ /{ TITLE | HEADER | FOOTER }{ T | B }=\"string\" ] ",
     "    [ /FROM ASCII | /FROM ASCII=char | /FROM DBF ] [ /DEF=deffile ]",
-    "    [ /SKIP | /MISSING | /ABORT ] [ /GAP=n ] [ /USEDEF ] [ /TALLY ]",
+    "    [ /SKIP | /MISSING | /ABORT ] [ /GAP n ] [ /USEDEF ] [ /TALLY ]",
     "    [ /SUM={ col_spec | var_spec } ] [ /BREAK={ col_spec | var_spec } ]",
     "    [ /PRINT={ col_spec | var_spec } ] [ /? ]",
     "where:",
@@ -44,7 +46,7 @@ const char* const kScreen2[] = {
     "  /REFLOW    says to reflow lines completely, stopping reflow with each",
     "    new line that starts with a space or is blank.  Default: /-WRAP",
     "  /INDENT=n  if wrapping is done, how much should the overflow lines be",
-    "    indented.  Default: /INDENT=0",
+    "    indented.  Default: /INDENT=2",
     "  /Ccontrol_file gives location of file that contains additional / statements",
     "  /DELIM=\"string\" says to put the string between each column.  Must be in",
     "    quotes.  Default: \" | \"",
@@ -91,8 +93,8 @@ const char* const kScreen4[] = {
     "  /USEDEF is for .DBF source files only and indicates that the program",
     "    should use an existing .DEF file instead of using dBase's internal info:",
     "    if /USEDEF is not specified for a .DBF input file, one will be created",
-    "  /GAP=n says to add n spaces between variables for ASCII-delimited or",
-    "    dBase files, defaults to /GAP=2",
+    "  /GAP n says to add n spaces between variables for ASCII-delimited or",
+    "    dBase files, defaults to /GAP 2",
     "  /TALLY says to tally the number of items, uses /BREAK if specified",
     "  /SUM={ col_spec | var_spec } says to summarize the variables that appear",
     "    in the given column/variable specification.  See documentation.",
@@ -109,6 +111,8 @@ void printScreen(Run& run, const char* const (&lines)[N]) {
 }
 
 }  // namespace
+
+std::string_view versionLine() { return kVersionLine; }
 
 int showHelp(Run& run, int status) {
   printScreen(run, kScreen1);

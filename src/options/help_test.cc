@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "options/options.h"
 #include "toolkit/toolkit.h"
 
 namespace folioset {
@@ -84,6 +85,27 @@ TEST(HelpTest, FourScreensWithAPromptBetweenEach) {
             "otherwise the ");
   EXPECT_EQ(lines.back(),
             "  /? or HELP or /HELP  gives you this syntactical help");
+}
+
+// The lines that name a default or show how an option is written say what
+// the parser does.
+TEST(HelpTest, DefaultsAndFormsAreThoseOfTheProgram) {
+  HelpRun h({});
+  showHelp(h.run, 0);
+  Settings defaults;
+  applyPassDefaults(defaults);
+  const std::vector<std::string> lines = linesOf(h.out);
+  EXPECT_EQ(lines[9],
+            "    [ /SKIP | /MISSING | /ABORT ] [ /GAP n ] [ /USEDEF ] [ /TALLY ]");
+  EXPECT_EQ(lines[31], "    indented.  Default: /INDENT=" + defaults.indentText);
+  EXPECT_EQ(lines[74],
+            "  /GAP n says to add n spaces between variables for ASCII-delimited or");
+  EXPECT_EQ(lines[75], "    dBase files, defaults to /GAP " + defaults.gapText);
+
+  HelpRun parsed({});
+  parsed.run.commandTail = "in.txt out.prn /GAP 5";
+  ASSERT_FALSE(parseOptions(parsed.run).stopped()) << parsed.out;
+  EXPECT_EQ(parsed.run.settings.gapText, "5");
 }
 
 TEST(HelpTest, EndOfInputContinuesAndTheStatusIsTheCallers) {

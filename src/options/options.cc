@@ -7,6 +7,7 @@
 
 #include "core/def_file_name.h"
 #include "options/command_text.h"
+#include "options/help.h"
 #include "options/label_options.h"
 #include "platform/files.h"
 #include "platform/text_reader.h"
@@ -74,8 +75,12 @@ Outcome runPass(Run& run, TokenList& tokens, const TokenList& typed,
                               firstPosition);
     };
 
-    if (u == "HELP" || u == "/HELP" || u == "/?") {
+    // "--help" and "-h" arrive as "/-HELP" and "/H".
+    if (u == "HELP" || u == "/HELP" || u == "/?" || u == "/-HELP" || u == "/H") {
       return Outcome::help(kExitOk);
+    } else if (u == "/VERSION" || u == "/-VERSION") {
+      run.console.writeLine(versionLine());
+      return Outcome::end(kExitOk);
     } else if (u == "/WRAP") {
       s.longLines = LongLines::kWrap;
     } else if (u == "/-WRAP") {

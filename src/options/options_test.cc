@@ -201,7 +201,8 @@ TEST(ParseOptionsTest, RefusalsPrintTheirLineThenTheHelpText) {
 
 TEST(ParseOptionsTest, HelpWordsShowTheHelpAndEndWithStatusZero) {
   for (const char* tail : {"/?", "help", "HeLp", "/HELP", "-HELP", "-?",
-                           "in.txt out.txt help"}) {
+                           "in.txt out.txt help", "--help", "--Help", "-h",
+                           "-H", "/h", "in.txt -h out.txt"}) {
     auto p = parse(tail);
     EXPECT_EQ(p->status, kExitOk) << tail;
     EXPECT_EQ(p->t.out.rfind(helpBanner(), 0), 0u) << tail;
@@ -209,6 +210,22 @@ TEST(ParseOptionsTest, HelpWordsShowTheHelpAndEndWithStatusZero) {
   // An error before the help word ends the run first.
   auto p = parse("/BAD help");
   EXPECT_EQ(p->status, kExitRefused);
+}
+
+TEST(ParseOptionsTest, VersionWordsPrintTheVersionAndEndWithStatusZero) {
+  for (const char* tail : {"--version", "/VERSION", "-version", "/Version",
+                           "--VERSION", "in.txt out.txt /version"}) {
+    auto p = parse(tail);
+    EXPECT_EQ(p->status, kExitOk) << tail;
+    EXPECT_EQ(p->t.out, "FOLIOSET " FOLIOSET_VERSION "\n") << tail;
+  }
+  // Only the whole word; an error before it ends the run first.
+  for (const char* tail : {"/VERSIONS", "--vers", "/BAD /VERSION"}) {
+    auto p = parse(tail);
+    EXPECT_EQ(p->status, kExitRefused) << tail;
+    EXPECT_EQ(p->t.out.find("FOLIOSET " FOLIOSET_VERSION "\n"), std::string::npos)
+        << tail;
+  }
 }
 
 TEST(ParseOptionsTest, OptionsInTheLastSlotsReadEmptyValues) {

@@ -22,4 +22,10 @@ LocalTime SystemClock::now() const {
   return result;
 }
 
+int64_t SystemClock::steadyMilliseconds() const {
+  struct timespec t = {};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
 }  // namespace folioset::platform

@@ -9,6 +9,13 @@
 
 namespace folioset::platform {
 
+namespace {
+
+// A log or pipe gets a progress line at most this often.
+constexpr int64_t kProgressIntervalMilliseconds = 1000;
+
+}  // namespace
+
 TerminalSupport terminalSupport(bool isTerminal, const char* term,
                                 const char* noColor, int width) {
   TerminalSupport support;
@@ -54,12 +61,23 @@ void Console::emit(std::string_view bytes) {
   if (support_.interactive) std::fflush(out_);
 }
 
-void Console::settleProgress() {
-  if (!progressPending_) return;
-  progressPending_ = false;
+void Console::emitLine(std::string_view text) {
+  emit(text);
   emit("\n");
   ++row_;
   column_ = 0;
+}
+
+void Console::settleProgress() {
+  if (progressLogged_) {
+    progressLogged_ = false;
+    // Where the series ended is always shown.
+    if (progressHeld_) emitLine(heldProgress_);
+    progressHeld_ = false;
+  }
+  if (!progressPending_) return;
+  progressPending_ = false;
+  emitLine("");
 }
 
 void Console::write(std::string_view text) {
@@ -140,7 +158,11 @@ void Console::clearToLineEnd() {
   emit("\x1b[K");
 }
 
-void Console::progress(std::string_view text) {
+void Console::progress(std::string_view text, int64_t atMilliseconds) {
+  if (!support_.interactive) {
+    logProgress(text, atMilliseconds);
+    return;
+  }
   if (progressPending_) {
     emit("\r");
   } else if (column_ != 0) {
@@ -150,6 +172,24 @@ void Console::progress(std::string_view text) {
   if (support_.cursorControl) emit("\x1b[K");
   progressPending_ = true;
   column_ = static_cast<int>(text.size());
+}
+
+// One line per page would flood a log; CR-rewritten lines would make one
+// endless line of it.
+void Console::logProgress(std::string_view text, int64_t atMilliseconds) {
+  if (progressLogged_ &&
+      atMilliseconds - progressShownAt_ < kProgressIntervalMilliseconds) {
+    heldProgress_.assign(text);
+    progressHeld_ = true;
+    return;
+  }
+  if (!progressLogged_ && column_ != 0) endLine();
+  emitLine(text);
+  progressLogged_ = true;
+  progressShownAt_ = atMilliseconds;
+  progressHeld_ = false;
+  // Seldom enough to let whoever follows the log see how far the run is.
+  flush();
 }
 
 void Console::endProgress() { settleProgress(); }

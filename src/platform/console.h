@@ -1,11 +1,13 @@
 // The console: text output with the few screen operations the program uses.
 // On a terminal that knows cursor movement they are relative ANSI moves,
 // never a clear or an absolute position, so the user's earlier output stays;
-// otherwise plain text (a move to a row starts a new line, the progress line
-// is rewritten with CR and ended with LF).
+// otherwise plain text (a move to a row starts a new line). On a terminal
+// the progress line is rewritten in place; to a file or pipe each one shown
+// is a line of its own, and not every one is shown.
 #ifndef FOLIOSET_PLATFORM_CONSOLE_H_
 #define FOLIOSET_PLATFORM_CONSOLE_H_
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -54,9 +56,13 @@ class Console {
   void setEmphasis(bool on);
   // Blanks the row from the cursor to its end; the cursor stays.
   void clearToLineEnd();
-  // Writes `text` as the progress line, replacing the previous one.
-  void progress(std::string_view text);
-  // Ends a pending progress line so that later text starts on a fresh line.
+  // Writes `text` as the progress line, replacing the previous one, at
+  // `atMilliseconds` on a steady clock. Not to a terminal: the first one of
+  // a series and the last (written when the series ends) always show, the
+  // others when a second has passed since the last one shown.
+  void progress(std::string_view text, int64_t atMilliseconds);
+  // Ends a series of progress lines so that later text starts on a fresh
+  // line.
   void endProgress();
   // The cursor's row (1-based) as far as this console has moved it.
   int cursorRow() const { return row_; }
@@ -64,12 +70,19 @@ class Console {
 
  private:
   void emit(std::string_view bytes);
+  void emitLine(std::string_view text);
+  void logProgress(std::string_view text, int64_t atMilliseconds);
   void settleProgress();
 
   std::FILE* out_ = nullptr;
   std::string* sink_ = nullptr;
   TerminalSupport support_;
-  bool progressPending_ = false;
+  bool progressPending_ = false;  // on a terminal: a line without its end
+  // Not to a terminal: a series has begun, and the latest line not yet shown.
+  bool progressLogged_ = false;
+  int64_t progressShownAt_ = 0;
+  bool progressHeld_ = false;
+  std::string heldProgress_;
   int row_ = 1;
   int column_ = 0;
   std::string buffer_;

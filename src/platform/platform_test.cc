@@ -73,14 +73,58 @@ TEST(ConsoleText, PlainOutputHasNoEscapesAndEndsTheProgressLine) {
     con.writeLine("at row 15");
     con.moveToRow(16);  // already at the start of a line
     con.setEmphasis(true);
-    con.progress("Preparing page 1 of 2 ");
-    con.progress("Preparing page 2 of 2 ");
+    con.progress("Preparing page 1 of 2 ", 0);
+    con.progress("Preparing page 2 of 2 ", 5);
     con.endProgress();
     con.writeLine("done");
   }
   EXPECT_EQ(out,
             "banner\nhalf\nat row 15\n"
-            "Preparing page 1 of 2 \rPreparing page 2 of 2 \ndone\n");
+            "Preparing page 1 of 2 \nPreparing page 2 of 2 \ndone\n");
+}
+
+// To a file or pipe: a line per progress report shown, the first and the
+// last of a series always, the others once a second has passed.
+TEST(ConsoleText, ProgressToAFileShowsFirstLastAndOneASecond) {
+  struct Case {
+    const char* name;
+    std::vector<int64_t> times;  // one report per page, pages from 1
+    std::vector<int> shown;      // the pages whose lines are written
+  };
+  const Case cases[] = {
+      {"one page", {0}, {1}},
+      {"all within a second", {0, 10, 20, 30}, {1, 4}},
+      {"the last on time is not repeated", {0, 1000}, {1, 2}},
+      {"a second from the last one shown", {0, 999, 1000, 1500, 2100, 2200}, {1, 3, 5, 6}},
+      {"a clock far from zero", {5000000, 5000500, 5001000, 5001001}, {1, 3, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string out;
+    Console con(&out);
+    con.write("Source file has");
+    for (size_t page = 1; page <= c.times.size(); ++page)
+      con.progress("page " + std::to_string(page), c.times[page - 1]);
+    con.endProgress();
+    con.writeLine("end");
+    std::string expected = "Source file has\n";
+    for (int page : c.shown) expected += "page " + std::to_string(page) + "\n";
+    EXPECT_EQ(out, expected + "end\n");
+  }
+}
+
+TEST(ConsoleText, TextDuringAProgressSeriesShowsTheHeldLineFirst) {
+  std::string out;
+  Console con(&out);
+  con.progress("page 1", 0);
+  con.progress("page 2", 10);
+  con.writeLine("Escape pressed.  Aborting...");
+  // A new series shows its first line however soon it comes.
+  con.progress("page 1", 20);
+  con.progress("page 2", 30);
+  con.progress("page 3", 40);
+  con.endProgress();
+  EXPECT_EQ(out, "page 1\npage 2\nEscape pressed.  Aborting...\npage 1\npage 3\n");
 }
 
 // On a terminal: no clear and no absolute position, so what the user had on
@@ -103,8 +147,8 @@ TEST(ConsoleText, TerminalMovesOnlyRelativeToItsOwnLines) {
     con.setEmphasis(false);
     con.moveToColumnOne();
     con.clearToLineEnd();
-    con.progress("page 1 ");
-    con.progress("page 2 ");
+    con.progress("page 1 ", 0);
+    con.progress("page 2 ", 1);
   }
   EXPECT_EQ(out,
             std::string(10, ' ') + "\r\x1b[K" + "banner\nReading\r\n\n" +
@@ -150,7 +194,7 @@ TEST(ConsoleText, WhatTheTerminalTakesFollowsTermAndNoColor) {
       con.write("x");
       con.setEmphasis(false);
       con.clearToLineEnd();
-      con.progress("p");
+      con.progress("p", 0);
     }
     EXPECT_EQ(out.find('\x1b') != std::string::npos, c.cursorControl);
     EXPECT_EQ(out.find("\x1b[1m") != std::string::npos, c.emphasis);
@@ -163,7 +207,7 @@ TEST(ConsoleText, WhatTheTerminalTakesFollowsTermAndNoColor) {
 TEST(ConsoleText, TextAfterAPendingProgressLineStartsOnANewLine) {
   std::string out;
   Console con(&out);
-  con.progress("Preparing page 1 of 1 ");
+  con.progress("Preparing page 1 of 1 ", 0);
   con.writeLine("Escape pressed.  Aborting...");
   EXPECT_EQ(out, "Preparing page 1 of 1 \nEscape pressed.  Aborting...\n");
 }

@@ -33,7 +33,7 @@ Outcome rangeListError(Run& run, char ch, size_t position,
       "where \"C\" indicates physical column on output and \"V\" indicates");
   console.writeLine(
       "the variable number (for /FROM ASCII or /FROM DBASE).  E.g. "
-      "\"C1-C5,V6\"");
+      "\"C1-5,V6\"");
   console.writeLine("Up to 10 of each specification can be provided.");
   return Outcome::end(kExitRefused);
 }

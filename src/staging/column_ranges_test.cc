@@ -20,7 +20,7 @@ const char kFormatBlock[] =
     "  { Cn[-n] | Vn } [ , { Cn[-n] | Vn } ]...\n"
     "where \"C\" indicates physical column on output and \"V\" indicates\n"
     "the variable number (for /FROM ASCII or /FROM DBASE).  E.g. "
-    "\"C1-C5,V6\"\n"
+    "\"C1-5,V6\"\n"
     "Up to 10 of each specification can be provided.\n";
 
 // The entries of `kind` as parsed: (first, last).
@@ -63,6 +63,7 @@ TEST(ParseRangeListsTest, AcceptedTexts) {
       {"C1-", "F", {{1, 1}}},
       {"C1,5", "F", {{1, 1}, {5, 5}}},
       {"C1-3,C2", "F", {{1, 3}, {2, 2}}},
+      {"C1-5,V6", "A", {{1, 5}, {-6, -6}}},  // the example the error block gives
       {"V3-5", "A", {{-3, -3}, {-4, -4}, {-5, -5}}},
       {"V12", "A", {{-12, -12}}},
       {"V4-4", "D", {{-4, -4}}},

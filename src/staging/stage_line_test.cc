@@ -297,6 +297,11 @@ TEST(FormatSumTest, PlainNumberTextIsTheShortestExactForm) {
       {0.1 + 0.2, " 0.30000000000000004"},
       {1e20, " 100000000000000000000"},
       {123456789012345678.0, " 123456789012345680"},
+      {1e23, " 100000000000000000000000"},
+      {-1e23, "-100000000000000000000000"},
+      {0x1p53 + 1, " 9007199254740992"},
+      {1.1e23, " 110000000000000000000000"},
+      {-1e-7, "-0.0000001"},
       {std::numeric_limits<double>::infinity(), "%"},
       {-std::numeric_limits<double>::infinity(), "%-"},
       {std::nan(""), "%"},
@@ -304,7 +309,9 @@ TEST(FormatSumTest, PlainNumberTextIsTheShortestExactForm) {
   for (const auto& c : cases) {
     EXPECT_EQ(formatSum("", c.value), c.text) << c.value;
   }
-  EXPECT_EQ(formatSum("", 1e308).size(), 310u);
+  EXPECT_EQ(formatSum("", 1e308), " 1" + std::string(308, '0'));
+  EXPECT_EQ(formatSum("", -1.7976931348623157e308),
+            "-17976931348623157" + std::string(292, '0'));
   EXPECT_EQ(formatSum("", -4.9e-324).substr(0, 4), "-0.0");
 }
 

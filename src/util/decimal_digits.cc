@@ -181,6 +181,20 @@ void realDigits(double value, Digits& x) {
   dropTrailingZeros(x);
 }
 
+void shortestDigits(double value, Digits& x) {
+  x.negative = std::signbit(value) && value != 0;
+  x.count = 0;
+  x.exponent = 0;
+  if (value == 0) return;
+  char buf[40];
+  auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
+                           std::chars_format::scientific);
+  int exponent = 0;
+  x.count = scientificDigits(buf, res.ptr, x.digits, &exponent);
+  x.exponent = exponent + 1;
+  dropTrailingZeros(x);
+}
+
 void integerDigits(int64_t value, Digits& x) {
   x.negative = value < 0;
   uint64_t magnitude = x.negative ? 0 - static_cast<uint64_t>(value)

@@ -39,6 +39,10 @@ inline void roundDigits(Digits& x, int keep) {
 // is not negative.
 void realDigits(double value, Digits& x);
 
+// The fewest significant digits (at most 17) that read back as exactly this
+// finite value; no digits for zero. A negative zero is not negative.
+void shortestDigits(double value, Digits& x);
+
 // All the digits of `value`.
 void integerDigits(int64_t value, Digits& x);
 

@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -98,6 +101,53 @@ TEST(RealDigits, AgreeWithTheExactExpansion) {
       realDigits(value, x);
       const auto [digits, exponent] = exactSixteen(value);
       ASSERT_EQ(held(x), (Expected{digits, exponent, value < 0})) << value;
+    }
+  }
+}
+
+TEST(ShortestDigits, FewestDigitsThatReadBack) {
+  struct Case {
+    double value;
+    Expected expected;
+  };
+  const std::vector<Case> cases = {
+      {0, {"", 0, false}},
+      {-0.0, {"", 0, false}},
+      {1e23, {"1", 24, false}},  // the double just below 10^23
+      {0.1 + 0.2, {"30000000000000004", 0, false}},
+      {0x1p53 + 1, {"9007199254740992", 16, false}},
+      {-1234.5, {"12345", 4, true}},
+      {1e300, {"1", 301, false}},
+      {0x1p-1074, {"5", -323, false}},
+      {std::numeric_limits<double>::max(), {"17976931348623157", 309, false}},
+  };
+  for (const Case& c : cases) {
+    Digits x;
+    shortestDigits(c.value, x);
+    EXPECT_EQ(held(x), c.expected) << c.value;
+  }
+}
+
+TEST(ShortestDigits, ReadBackExactlyAndNoShorterFormDoes) {
+  std::mt19937_64 random(11);
+  for (int i = 0; i < 20000; ++i) {
+    // Any bits of a finite double.
+    const uint64_t bits = random();
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    if (!std::isfinite(value) || value == 0) continue;
+    Digits x;
+    shortestDigits(value, x);
+    ASSERT_GE(x.count, 1);
+    ASSERT_LE(x.count, 17);
+    ASSERT_NE(x.digits[x.count - 1], '0') << value;
+    const std::string text = (x.negative ? "-0." : "0.") + digitText(x) + "e" +
+                             std::to_string(x.exponent);
+    ASSERT_EQ(std::strtod(text.c_str(), nullptr), value) << text;
+    if (x.count > 1) {
+      char shorter[64];
+      std::snprintf(shorter, sizeof shorter, "%.*e", x.count - 2, value);
+      ASSERT_NE(std::strtod(shorter, nullptr), value) << shorter;
     }
   }
 }

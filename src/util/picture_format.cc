@@ -235,10 +235,29 @@ void appendPlainReal(double value, std::string& out) {
   } else {
     out.push_back('-');
   }
-  char buf[400];
-  auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
-                           std::chars_format::fixed);
-  out.append(buf, res.ptr);
+  if (!std::isfinite(value)) {
+    out.append(std::isnan(value) ? "nan" : "inf");
+    return;
+  }
+  // The shortest digits, padded with zeros to the point: the fixed form's
+  // own shortest text may instead be the exact value when that is no
+  // longer (1e23 would show as 99999999999999991611392).
+  Digits x;
+  shortestDigits(value, x);
+  if (x.count == 0) {
+    out.push_back('0');
+  } else if (x.exponent <= 0) {
+    out.append("0.");
+    out.append(static_cast<size_t>(-x.exponent), '0');
+    out.append(x.digits, x.count);
+  } else if (x.exponent < x.count) {
+    out.append(x.digits, x.exponent);
+    out.push_back('.');
+    out.append(x.digits + x.exponent, x.count - x.exponent);
+  } else {
+    out.append(x.digits, x.count);
+    out.append(static_cast<size_t>(x.exponent - x.count), '0');
+  }
 }
 
 void formatReal(const PictureField& f, double value, std::string& out) {

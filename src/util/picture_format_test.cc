@@ -343,6 +343,16 @@ TEST(PlainNumberText, ShortestDigitsWithSignPosition) {
   EXPECT_EQ(plainNumberText(-0.0), " 0");
   EXPECT_EQ(plainNumberText(1e20), " 100000000000000000000");
   EXPECT_EQ(plainNumberText(123456.78), " 123456.78");
+  // Beyond 2^53 the digits are the shortest ones, padded with zeros to the
+  // point, not the double's exact value.
+  EXPECT_EQ(plainNumberText(1e23), " 100000000000000000000000");
+  EXPECT_EQ(plainNumberText(-1e23), "-100000000000000000000000");
+  EXPECT_EQ(plainNumberText(0x1p53 + 1), " 9007199254740992");
+  EXPECT_EQ(plainNumberText(1e300), " 1" + std::string(300, '0'));
+  EXPECT_EQ(plainNumberText(1.5e-7), " 0.00000015");
+  EXPECT_EQ(plainNumberText(-0x1p-1074), "-0." + std::string(323, '0') + "5");
+  // A number in a text field takes the same form.
+  EXPECT_EQ(printWithPicture("&", {1e23}), " 100000000000000000000000");
 }
 
 TEST(FieldPicture, BuiltFromWidthAndDecimals) {

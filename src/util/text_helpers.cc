@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "platform/files.h"
 
@@ -64,9 +65,19 @@ void replaceAll(std::string& text, std::string_view search,
   if (search == replacement) return;
   size_t at = text.find(search);
   if (at == std::string::npos) return;
-  // The search goes on after the replacement, never into it.
-  for (; at != std::string::npos; at = text.find(search, at + replacement.size()))
-    text.replace(at, search.size(), replacement);
+  // Built anew rather than replaced in place, which would move the rest of
+  // the text once per occurrence. The search goes on after the replacement,
+  // never into it.
+  std::string result;
+  result.reserve(text.size());
+  size_t copied = 0;
+  for (; at != std::string::npos; at = text.find(search, copied)) {
+    result.append(text, copied, at - copied);
+    result.append(replacement);
+    copied = at + search.size();
+  }
+  result.append(text, copied, std::string::npos);
+  text = std::move(result);
   if (replacedAny) *replacedAny = true;
 }
 

@@ -35,6 +35,8 @@ TEST(Replacst, ReplacesEveryOccurrenceLeftToRight) {
       {"abc", "abc", "abc", "abc", false},  // search equals replacement
       {"abc", "x", "y", "abc", false},
       {"", "x", "y", "", false},
+      {"^Bab^", "^B", "7", "7ab^", true},  // the text after the last one stays
+      {"^^BB", "^B", "", "^B", true},      // nor does it look at what is joined
   };
   for (const Case& c : cases) {
     std::string text = c.text;
@@ -45,6 +47,18 @@ TEST(Replacst, ReplacesEveryOccurrenceLeftToRight) {
     EXPECT_EQ(replaced, c.replacedAny) << c.text << " / " << c.search;
     EXPECT_FALSE(empty);
   }
+}
+
+TEST(Replacst, AMillionOccurrencesEachReplaced) {
+  std::string text = "<";
+  for (int i = 0; i < 1000000; ++i) text += "^B";
+  text += ">";
+  replaceAll(text, "^B", "123");
+  ASSERT_EQ(text.size(), 3000002u);
+  EXPECT_EQ(text.front(), '<');
+  EXPECT_EQ(text.back(), '>');
+  EXPECT_EQ(text.find_first_not_of("123", 1), text.size() - 1);
+  EXPECT_EQ(text.compare(1, 6, "123123"), 0);
 }
 
 TEST(Replacst, EmptySearchLeavesTextAndSaysSo) {

@@ -23,7 +23,7 @@ SKIP = 77
 
 # Every option word the program accepts, and the label pseudo-variables.
 OPTION_WORDS = [
-    "HELP", "/HELP", "/?", "/WRAP", "/-WRAP", "/REFLOW", "/INDENT=", "/COLS=",
+    "HELP", "/HELP", "/?", "--help", "-h", "--version", "/VERSION", "/WRAP", "/-WRAP", "/REFLOW", "/INDENT=", "/COLS=",
     "/COLUMNS=", "/Cfile", "/LINES=", "/PAGE=", "/OVERWRITE", "/-OVERWRITE",
     "/OVERASK", "/WID=", "/WIDTH=", "/EJECT", "/-EJECT", "/DELIM", "/HEADER",
     "/FOOTER", "/TITLET", "/TITLEB", "/SETUP", "/RESET", "/FROM ASCII",

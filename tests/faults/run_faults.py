@@ -631,6 +631,24 @@ def case_endless_input():
         w.close()
 
 
+def case_label_with_a_million_page_codes():
+    # Each page substitutes every ^B of its title and footer; done by moving
+    # the rest of the label once per code, ten pages would take minutes.
+    w = Work()
+    try:
+        codes = b"^B" * 1000000
+        w.write("big.ctl", b'/TITLE1="' + codes + b'"\r\n/FOOTERR1="' + codes + b'"\r\n')
+        w.write("in.txt", text_lines(1100))
+        p = run(w, ["in.txt", "out.prn", "/Cbig.ctl"])
+        expect(p, 0, "Number of FOOTER entries exceeding allowed length:  10 ")
+        lines = w.read("out.prn").split(b"\r\n")
+        labels = [l for l in lines if l.isdigit()]
+        check(labels == [(b"%d" % (n // 2 + 1) * 80)[:80] for n in range(20)],
+              "titles and footers are not the page numbers: %r" % labels[:4])
+    finally:
+        w.close()
+
+
 # ---------------------------------------------------------------- output = a file the run reads
 
 def case_output_names_the_input():
