@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "util/charset_decoder.h"
 
 namespace folioset {
 
@@ -37,6 +38,9 @@ struct Run {
   StagingFile staging;
   std::string stageBuffer;  // always 200 characters
   std::string commandTail;  // the command line after the program's name
+  // Open when the input is read from a code page (/CHARSET= or a table's
+  // own): every line, record and field value passes through it first.
+  CharsetDecoder inputDecoder;
   bool escapeSeen = false;  // Esc stopped a phase; the run ends with status 2
 
   platform::Console& console;

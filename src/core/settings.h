@@ -64,6 +64,13 @@ struct Settings {
   // line is valid UTF-8, else bytes); "BYTES" keeps every byte a character;
   // any other name is a code page the input is decoded from.
   std::string charset;
+  // True for /CHARSET=BYTES: every width, cut and column of the run counts
+  // bytes, as the display text functions do when given it.
+  bool bytesOnly = false;
+  // The code page a dBASE table names for itself (its .cpg file or its
+  // language driver byte), which decodes it when /CHARSET= is not given.
+  std::string tableCharset;
+  std::string tabsText;  // /TABS= as typed; empty when not given
   // /TABS=n: tabs in plain text become blanks to the next stop every n
   // columns; 0 keeps them as they are.
   int tabStops = 0;

@@ -233,6 +233,7 @@ Outcome asciiReader(Run& run, platform::TextReader& input) {
   std::string line;
   while (input.readLine(&line)) {
     ++run.counters.recordsRead;
+    run.inputDecoder.decodeInPlace(line);
     switch (splitter.split(run, line)) {
       case RecordSplit::kKept:
         if (Outcome staged = stageFormattedRecord(run); staged.stopped())

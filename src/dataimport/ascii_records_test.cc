@@ -277,6 +277,34 @@ TEST(AsciiReaderTest, EveryLineIsARecordAndDroppedRecordsAreNotStaged) {
             "  Record: \n");
 }
 
+TEST(AsciiReaderTest, RecordsAreDecodedBeforeTheyAreSplit) {
+  // In CP932 the second byte of ポ (83 7C) is the separator "|": only a
+  // record decoded first keeps that character whole in its field.
+  struct Case {
+    const char* codePage;
+    std::string data;
+    std::vector<std::string> staged;
+  } cases[] = {
+      {"CP1252", "\"caf\xE9\"|1\n\"na\xEFve\"|2\n",
+       {"caf\xC3\xA9" + std::string(6, ' ') + "1.00",
+        "na\xC3\xAFve" + std::string(5, ' ') + "2.00"}},
+      {"CP932", "\x83\x7C|3\n", {"\xE3\x83\x9D" + std::string(8, ' ') + "3.00"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.codePage);
+    DataRun t;
+    t.setFields({field('C', 5, 5), N});
+    t.run.settings.fieldSeparator = "|";
+    std::string error;
+    ASSERT_TRUE(t.run.inputDecoder.open(c.codePage, &error)) << error;
+    testsupport::writeFile("DATA.TXT", c.data);
+    platform::TextReader input;
+    ASSERT_TRUE(input.open("DATA.TXT", &error)) << error;
+    ASSERT_EQ(endStatus(t.run, asciiReader(t.run, input)), -1) << t.out;
+    EXPECT_EQ(t.staged(), c.staged);
+  }
+}
+
 TEST(AsciiReaderTest, AbortLeavesAFileOfTheOutputNameAlone) {
   DataRun t;
   t.setFields({N, N});

@@ -10,9 +10,12 @@
 #include "dataimport/dbase_record.h"
 #include "dataimport/def_file.h"
 #include "dataimport/record_format.h"
+#include "dataimport/table_code_page.h"
 #include "platform/binary_file.h"
 #include "platform/files.h"
 #include "platform/output_file.h"
+#include "platform/text_reader.h"
+#include "util/charset_decoder.h"
 #include "util/picture_format.h"
 
 namespace folioset {
@@ -64,6 +67,37 @@ Outcome writeDefFile(Run& run) {
   return Outcome::goOn();
 }
 
+// The first line of a small text file, "" when it cannot be read.
+std::string firstLineOf(const std::string& path) {
+  platform::TextReader reader;
+  std::string line;
+  std::string error;
+  if (!reader.open(path, &error) || !reader.readLine(&line)) line.clear();
+  reader.close();
+  return line;
+}
+
+// Without /CHARSET= a table is decoded from the code page it names: its
+// .cpg file first, else its language driver byte. A .cpg naming a code page
+// the system does not know leaves the choice to the byte.
+void chooseTableCharset(Run& run, unsigned char languageDriver) {
+  Settings& s = run.settings;
+  s.tableCharset.clear();
+  if (!s.charset.empty()) return;
+  run.inputDecoder.close();
+  std::string error;
+  const std::string cpg = cpgFileBeside(s.inputPath());
+  if (!cpg.empty()) {
+    const std::string name = codePageOfCpgText(firstLineOf(cpg));
+    if (namesUtf8(name) || (!name.empty() && run.inputDecoder.open(name, &error))) {
+      s.tableCharset = name;
+      return;
+    }
+  }
+  const std::string name = codePageOfDriverByte(languageDriver);
+  if (!name.empty() && run.inputDecoder.open(name, &error)) s.tableCharset = name;
+}
+
 }  // namespace
 
 Outcome readDbaseHeader(Run& run) {
@@ -78,13 +112,14 @@ Outcome readDbaseHeader(Run& run) {
   // A memo field is met while the .DEF file is being written: it refuses
   // the table after the lines of the fields before it.
   if (!readable && layout.memoField == 0) return Outcome::refuse(refusal);
+  chooseTableCharset(run, layout.languageDriver);
 
   FieldTable& table = run.fieldTable;
   table = FieldTable();
   for (const DbfField& source : layout.fields) {
     FieldDef field;
     field.typeLetter = source.typeLetter;
-    field.fieldName = source.name;
+    run.inputDecoder.decode(source.name, field.fieldName);
     field.inputLength = source.length;
     field.outputLength = source.length;
     field.decimals = source.decimals;
@@ -138,6 +173,8 @@ Outcome readDbaseRecords(Run& run) {
     if (dbfRecordDeleted(record)) continue;
 
     splitDbfRecord(record, table.fields, table.values);
+    if (run.inputDecoder.isOpen())
+      for (std::string& value : table.values) run.inputDecoder.decodeInPlace(value);
     for (int i = 0; i < fieldCount; ++i) {
       const FieldDef& field = table.fields[i];
       if (field.typeLetter != 'N' || field.inputLength <= 0) continue;

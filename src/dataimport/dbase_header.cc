@@ -56,6 +56,7 @@ bool readDbfLayout(platform::BinaryFile& file, DbfLayout* layout,
   layout->recordCount = int32At(fixed + 4);
   layout->headerLength = int16At(fixed + 8);
   layout->recordLength = int16At(fixed + 10);
+  layout->languageDriver = fixed[29];
 
   const int headerLength = layout->headerLength;
   if (headerLength < kFixedHeader + 1)

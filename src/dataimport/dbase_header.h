@@ -26,6 +26,7 @@ struct DbfLayout {
   int64_t recordCount = 0;   // as the header says
   int headerLength = 0;      // offset of the first record
   int recordLength = 0;      // deletion flag included
+  unsigned char languageDriver = 0;  // byte 29: the code page, 0 unknown
   std::vector<DbfField> fields;
   // The number of the first memo field; `fields` then holds those before it.
   int memoField = 0;

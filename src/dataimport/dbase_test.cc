@@ -15,8 +15,10 @@
 #include "dataimport/dbase_def_file.h"
 #include "dataimport/dbase_header.h"
 #include "dataimport/dbase_record.h"
+#include "dataimport/table_code_page.h"
 #include "staging/staging_store.h"
 #include "toolkit/dbase_builder.h"
+#include "util/display_text.h"
 #include "util/text_helpers.h"
 
 namespace folioset {
@@ -450,6 +452,85 @@ TEST(DbfHeadTest, WideNumericFieldWithoutDecimalsIsAccepted) {
   ASSERT_EQ(endStatus(t.run, readDbaseHeader(t.run)), -1);
   EXPECT_EQ(t.run.fieldTable.fields[0].picture, std::string(21, '#'));
   EXPECT_EQ(t.run.fieldTable.fields[1].picture, ".##");
+}
+
+// --- code pages -------------------------------------------------------------
+
+TEST(DbfCodePageTest, NamesFromCpgFilesAndDriverBytes) {
+  const std::pair<const char*, const char*> cpg[] = {
+      {"UTF-8", "UTF-8"},        {"utf8\r\n", "UTF-8"},   {"65001", "UTF-8"},
+      {"1252", "CP1252"},        {" 1252 ", "CP1252"},    {"ANSI 1251", "CP1251"},
+      {"88591", "ISO-8859-1"},   {"8859-15", "ISO-8859-15"},
+      {"ISO-8859-1", "ISO-8859-1"}, {"\xEF\xBB\xBF" "CP850", "CP850"},
+      {"", ""},
+  };
+  for (const auto& [text, name] : cpg) EXPECT_EQ(codePageOfCpgText(text), name) << text;
+  const std::pair<unsigned char, const char*> bytes[] = {
+      {0x01, "CP437"},  {0x02, "CP850"},  {0x03, "CP1252"}, {0x57, "CP1252"},
+      {0x64, "CP852"},  {0x26, "CP866"},  {0x65, "CP866"},  {0xC8, "CP1250"},
+      {0xC9, "CP1251"}, {0x7B, "CP932"},  {0x4D, "CP936"},  {0x7A, "CP936"},
+      {0x00, ""},       {0x99, ""},
+  };
+  for (const auto& [byte, name] : bytes)
+    EXPECT_EQ(codePageOfDriverByte(byte), name) << static_cast<int>(byte);
+}
+
+// The same table bytes read by what names their code page: the byte 0xE9 is
+// Ú in CP850 and é in CP1252, and 0x81 (ü in CP850) is undefined in CP1252.
+TEST(DbfCodePageTest, ValuesAndNamesAreDecodedByTheCodePageTheTableNames) {
+  const std::string u = "\xC3\xBC", bigU = "\xC3\x9A", e = "\xC3\xA9";
+  const std::string gro = "G\xC3\x96SSE", gtm = "G\xE2\x84\xA2SSE", g99 = "G\x99SSE";
+  struct Case {
+    const char* what;
+    unsigned char driver;
+    const char* cpgName;  // nullptr: no .cpg file
+    const char* cpgText;
+    const char* charset;  // /CHARSET= as validation leaves it
+    std::string name;     // the decoded value
+    std::string tableCharset;
+    std::string fieldName;  // G\x99SSE: GRÖSSE in CP850, G™SSE in CP1252
+  } cases[] = {
+      {"CP850 by the header byte", 0x02, nullptr, "", "", "Z" + u + "rich " + bigU, "CP850", gro},
+      {"a .cpg file wins over the byte, whatever its case", 0x02, "t.CPG", "1252\r\n", "",
+       "Z\x81rich " + e, "CP1252", gtm},
+      {"a .cpg naming UTF-8 leaves the bytes to the line rule", 0x02, "T.cpg", "UTF-8", "",
+       "Z\x81rich \xE9", "UTF-8", g99},
+      {"a .cpg naming no known code page leaves it to the byte", 0x02, "T.CPG", "MYSTERY", "",
+       "Z" + u + "rich " + bigU, "CP850", gro},
+      {"byte 0 decodes nothing", 0x00, nullptr, "", "", "Z\x81rich \xE9", "", g99},
+      {"/CHARSET= wins over both", 0x02, "T.CPG", "1251", "CP1252", "Z\x81rich " + e, "", gtm},
+      {"/CHARSET=BYTES keeps the bytes", 0x02, nullptr, "", "BYTES", "Z\x81rich \xE9", "", g99},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempWorkDir dir;
+    DbfBuilder b;
+    b.languageDriver = c.driver;
+    // G\x99SSE is GRÖSSE in CP850.
+    b.field("CITY", 'C', 10).field("G\x99SSE", 'N', 6);
+    b.record({"Z\x81rich \xE9", "12"});
+    writeFile("T.DBF", b.bytes());
+    if (c.cpgName) writeFile(c.cpgName, c.cpgText);
+    TestRun t;
+    useTable(t.run, "T.DBF");
+    t.run.settings.useDef = true;
+    t.run.settings.charset = c.charset;
+    t.run.settings.bytesOnly = std::string(c.charset) == "BYTES";
+    std::string error;
+    if (std::string(c.charset) == "CP1252")
+      ASSERT_TRUE(t.run.inputDecoder.open(c.charset, &error)) << error;
+    ASSERT_EQ(endStatus(t.run, createStagingFile(t.run)), -1);
+    ASSERT_EQ(endStatus(t.run, readDbaseHeader(t.run)), -1) << t.out;
+    ASSERT_EQ(endStatus(t.run, readDbaseRecords(t.run)), -1) << t.out;
+    EXPECT_EQ(t.run.settings.tableCharset, c.tableCharset);
+    // Ten columns for the city, however many bytes it takes.
+    const int64_t width = displayWidth(c.name, t.run.settings.bytesOnly);
+    EXPECT_EQ(stagedLines(t.run),
+              std::vector<std::string>{c.name + std::string(10 - width, ' ') + "      12"});
+    EXPECT_EQ(t.run.fieldTable.fields[1].fieldName, c.fieldName);
+    // The automatic header aligns the names in the same columns.
+    EXPECT_EQ(t.run.fieldTable.nameLine, "CITY        " + std::string(" ") + c.fieldName);
+  }
 }
 
 // --- the records --------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include "platform/text_reader.h"
 #include "staging/column_ranges.h"
+#include "util/display_text.h"
 #include "util/picture_format.h"
 #include "util/text_helpers.h"
 #include "util/tokenizer.h"
@@ -120,16 +121,17 @@ struct DefReader {
   }
 };
 
-void appendCapped(std::string& out, std::string_view text) {
-  if (out.size() >= kNameLineLimit) return;
-  out.append(text.substr(0, kNameLineLimit - out.size()));
-}
-
-void appendBlanksCapped(std::string& out, int64_t count) {
-  if (out.size() >= kNameLineLimit || count <= 0) return;
-  out.append(static_cast<size_t>(std::min<int64_t>(
-                 count, static_cast<int64_t>(kNameLineLimit - out.size()))),
-             ' ');
+// Appends `text`, `width` columns wide, to a line already `columns` wide,
+// never past kNameLineLimit columns.
+void appendCapped(std::string& out, int64_t columns, std::string_view text,
+                  int64_t width, bool bytesOnly) {
+  const int64_t room = static_cast<int64_t>(kNameLineLimit) - columns;
+  if (room <= 0) return;
+  if (width <= room) {
+    out.append(text);
+  } else {
+    appendColumns(out, text, room, bytesOnly);
+  }
 }
 
 }  // namespace
@@ -197,26 +199,33 @@ Outcome buildNameLine(Run& run) {
   nameLine.clear();
 
   const std::string& gap = run.settings.gapString;
+  const bool bytesOnly = run.settings.bytesOnly;
   const int count = table.fieldCount();
   int64_t length = 0;
+  std::string cell;
+  std::string scratch;
   for (int i = 0; i < count; ++i) {
     FieldDef& field = table.fields[i];
     field.outputStart = static_cast<int>(std::min(length + 1, kPositionLimit));
     const int width = shownWidth(field);
     if (width > 0) {
+      // The name takes the field's columns, cut or filled like its values.
       std::string_view name = field.fieldName;
-      const int64_t fill = width - static_cast<int64_t>(name.size());
+      const int64_t nameWidth = displayWidth(name, bytesOnly);
+      cell.clear();
       if (field.typeLetter == 'C') {
-        appendCapped(nameLine, name.substr(0, width));
-        appendBlanksCapped(nameLine, fill);
+        appendColumns(cell, name, width, bytesOnly);
+      } else if (nameWidth <= width) {
+        cell.append(static_cast<size_t>(width - nameWidth), ' ');
+        cell.append(name);
       } else {
-        appendBlanksCapped(nameLine, fill);
-        appendCapped(nameLine, fill >= 0 ? name : name.substr(name.size() - width));
+        cell.append(columnSlice(name, nameWidth - width, width, scratch, bytesOnly));
       }
+      appendCapped(nameLine, length, cell, width, bytesOnly);
       length += width;
     }
     if (field.outputLength > 0 && i != count - 1) {
-      appendCapped(nameLine, gap);
+      appendCapped(nameLine, length, gap, static_cast<int64_t>(gap.size()), bytesOnly);
       length += static_cast<int64_t>(gap.size());
     }
   }

@@ -1,12 +1,12 @@
 #include "dataimport/record_format.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "staging/stage_line.h"
 #include "staging/staging_store.h"
+#include "util/display_text.h"
 #include "util/picture_format.h"
 #include "util/text_helpers.h"
 
@@ -14,35 +14,72 @@ namespace folioset {
 
 namespace {
 
-// Only the first kRecordLength characters of a line are ever staged, so the
-// line is built no further, straight into the 200 characters of
-// stageBuffer; its full length is counted all the same.
+// Only the first kRecordLength columns of a line are ever staged, so the
+// line is built no further, straight into stageBuffer; its full width is
+// counted all the same. Widths are display columns: a value in another
+// script keeps its field exactly as wide as the header says.
 class LineBuilder {
  public:
-  explicit LineBuilder(char* text) : text_(text) {}
-  void append(std::string_view piece) {
-    length_ += static_cast<int64_t>(piece.size());
-    const size_t n = std::min(piece.size(), kLimit - used_);
-    // An empty piece may have no storage at all, which memcpy must not get.
-    if (n > 0) std::memcpy(text_ + used_, piece.data(), n);
-    used_ += n;
+  LineBuilder(std::string& text, bool bytesOnly)
+      : text_(text), bytesOnly_(bytesOnly) {
+    text_.clear();
+  }
+  // `value` in exactly `width` columns: its start and blanks after it, or,
+  // right-aligned, blanks and then its end.
+  void appendField(std::string_view value, int64_t width, bool rightAligned) {
+    if (width <= 0) return;
+    if (rightAligned) {
+      const int64_t valueWidth = displayWidth(value, bytesOnly_);
+      if (valueWidth < width) {
+        appendBlanks(width - valueWidth);
+        append(value, valueWidth);
+      } else {
+        std::string_view end =
+            columnSlice(value, valueWidth - width, width, scratch_, bytesOnly_);
+        append(end, width);
+      }
+      return;
+    }
+    length_ += width;
+    if (used_ >= kLimit) return;
+    const int64_t room = std::min(width, kLimit - used_);
+    // A cut inside a wide character leaves a blank, so the field keeps
+    // its width.
+    appendColumns(text_, value, room, bytesOnly_);
+    used_ += room;
   }
   void appendBlanks(int64_t count) {
     if (count <= 0) return;
     length_ += count;
-    const size_t n = static_cast<size_t>(
-        std::min<int64_t>(count, static_cast<int64_t>(kLimit - used_)));
-    std::memset(text_ + used_, ' ', n);
-    used_ += n;
+    const int64_t n = std::min(count, kLimit - used_);
+    if (n > 0) text_.append(static_cast<size_t>(n), ' ');
+    used_ += std::max<int64_t>(n, 0);
+  }
+  // `piece`, which is `width` columns wide.
+  void append(std::string_view piece, int64_t width) {
+    length_ += width;
+    if (used_ >= kLimit) return;
+    if (used_ + width <= kLimit) {
+      text_.append(piece.data(), piece.size());
+      used_ += width;
+      return;
+    }
+    appendColumns(text_, piece, kLimit - used_, bytesOnly_);
+    used_ = kLimit;
   }
   // Blanks up to the record length, as a staged line is padded.
-  void pad() { std::memset(text_ + used_, ' ', kLimit - used_); }
+  void pad() {
+    if (used_ < kLimit) text_.append(static_cast<size_t>(kLimit - used_), ' ');
+    used_ = kLimit;
+  }
   int64_t length() const { return length_; }
 
  private:
-  static constexpr size_t kLimit = kRecordLength;
-  char* text_;
-  size_t used_ = 0;
+  static constexpr int64_t kLimit = kRecordLength;
+  std::string& text_;
+  const bool bytesOnly_;
+  std::string scratch_;
+  int64_t used_ = 0;  // columns in text_
   int64_t length_ = 0;
 };
 
@@ -66,12 +103,11 @@ void formatNumericField(Run& run, int i) {
 }
 
 Outcome stageFormattedRecord(Run& run) {
-  if (run.stageBuffer.size() != static_cast<size_t>(kRecordLength))
-    run.stageBuffer.assign(kRecordLength, ' ');
-  LineBuilder line(&run.stageBuffer[0]);
+  LineBuilder line(run.stageBuffer, run.settings.bytesOnly);
   const FieldTable& table = run.fieldTable;
   const int count = table.fieldCount();
   const int valueCount = static_cast<int>(table.values.size());
+  const std::string& gap = run.settings.gapString;
   for (int i = 0; i < count; ++i) {
     const FieldDef& field = table.fields[i];
     const int width = field.outputLength;
@@ -82,26 +118,16 @@ Outcome stageFormattedRecord(Run& run) {
     switch (field.typeLetter) {
       case 'C':
       case 'D':
-      case 'L': {
-        const std::string_view shown = value.substr(0, width);
-        line.append(shown);
-        line.appendBlanks(width - static_cast<int64_t>(shown.size()));
+      case 'L':
+        line.appendField(value, width, false);
         break;
-      }
-      case 'N': {
-        value = withoutTrailingBlanks(value);
-        if (value.size() >= static_cast<size_t>(width)) {
-          line.append(value.substr(value.size() - width));
-        } else {
-          line.appendBlanks(width - static_cast<int64_t>(value.size()));
-          line.append(value);
-        }
+      case 'N':
+        line.appendField(withoutTrailingBlanks(value), width, true);
         break;
-      }
       default:
         break;
     }
-    if (i != count - 1) line.append(run.settings.gapString);
+    if (i != count - 1) line.append(gap, static_cast<int64_t>(gap.size()));
   }
 
   if (line.length() > run.geometry.columnWidth) ++run.counters.linesTruncated;

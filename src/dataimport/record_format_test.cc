@@ -180,5 +180,48 @@ TEST(FormatRecordTest, LongLineIsStagedAsItsFirst200Characters) {
   EXPECT_EQ(staged[0], std::string(150, 'a') + "  " + std::string(48, 'b'));
 }
 
+TEST(FormatRecordTest, FieldsArePaddedAndCutByDisplayColumns) {
+  // ô é: 2 bytes, 1 column; 中 国 人: 3 bytes, 2 columns; U+0301: 0 columns.
+  const std::string cote = "C\xC3\xB4te d'Ivoire";
+  const std::string zhong = "\xE4\xB8\xAD", guo = "\xE5\x9B\xBD", ren = "\xE4\xBA\xBA";
+  struct Case {
+    const char* what;
+    std::vector<FieldDef> fields;
+    std::vector<std::string> values;
+    bool bytesOnly;
+    std::string line;
+  } cases[] = {
+      {"an accented value keeps its column",
+       {field('C', 14, 14), field('C', 1, 1)}, {cote, "x"}, false,
+       cote + "   x"},
+      {"a cut inside a wide character leaves a blank in its place",
+       {field('C', 9, 5), field('C', 1, 1)}, {zhong + guo + ren, "x"}, false,
+       zhong + guo + "   x"},
+      {"a long numeric text keeps its last columns",
+       {field('N', 0, 5), field('C', 1, 1)}, {zhong + guo + ren, "x"}, false,
+       " " + guo + ren + "  x"},
+      {"a short value in a numeric field is right-aligned by columns",
+       {field('N', 0, 5)}, {"-" + zhong}, false,
+       "  -" + zhong},
+      {"a combining mark rides with its letter",
+       {field('C', 3, 3), field('C', 1, 1)}, {"e\xCC\x81", "x"}, false,
+       "e\xCC\x81    x"},
+      {"a value that is not UTF-8 is measured in bytes",
+       {field('C', 4, 4), field('C', 1, 1)}, {"Z\xFCrich", "x"}, false,
+       "Z\xFCri  x"},
+      {"/CHARSET=BYTES measures UTF-8 in bytes too",
+       {field('C', 4, 4), field('C', 1, 1)}, {cote, "x"}, true,
+       "C\xC3\xB4t  x"},
+  };
+  for (const Case& c : cases) {
+    DataRun t;
+    t.run.settings.bytesOnly = c.bytesOnly;
+    t.setFields(c.fields);
+    t.run.fieldTable.values = c.values;
+    ASSERT_EQ(endStatus(t.run, stageFormattedRecord(t.run)), -1) << c.what;
+    EXPECT_EQ(t.staged(), std::vector<std::string>{c.line}) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace folioset

@@ -287,6 +287,62 @@ TEST(ValidateTest, ReportShowsTypedValuesAndCodesAreDecodedAfterIt) {
   EXPECT_EQ(v->t.run.settings.resetString, "\f");
 }
 
+TEST(ValidateTest, TabsAndCharsetAreCheckedReportedAndTheCodePageOpened) {
+  const std::string tabs = "Invalid /TABS=n specification.  n must be 1 to 32.\n";
+  struct Case {
+    const char* tabsText;
+    const char* charset;
+    std::string refusal;   // "" when the run goes on
+    int tabStops;
+    bool bytesOnly;
+    const char* decoder;   // the code page the input is decoded from
+  } cases[] = {
+      {"", "", "", 0, false, ""},
+      {"1", "", "", 1, false, ""},
+      {"32", "", "", 32, false, ""},
+      {"8", "cp850", "", 8, false, "cp850"},
+      {"", "ISO-8859-15", "", 0, false, "ISO-8859-15"},
+      {"", "utf-8", "", 0, false, ""},
+      {"", "Bytes", "", 0, true, ""},
+      {"0", "", tabs, 0, false, ""},
+      {"33", "", tabs, 0, false, ""},
+      {"0.4", "", tabs, 0, false, ""},
+      {"x", "", tabs, 0, false, ""},
+      {"-4", "", tabs, 0, false, ""},
+      {"", "CP9999",
+       "Invalid /CHARSET= specification.  Unknown code page \"CP9999\".\n", 0,
+       false, ""},
+      {"", "BYTE",
+       "Invalid /CHARSET= specification.  Unknown code page \"BYTE\".\n", 0,
+       false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.tabsText) + " " + c.charset);
+    auto v = validate([&c](Settings& s) {
+      s.tabsText = c.tabsText;
+      s.charset = c.charset;
+    });
+    const Settings& s = v->t.run.settings;
+    if (!c.refusal.empty()) {
+      EXPECT_EQ(v->status, kExitRefused);
+      EXPECT_EQ(v->beforeHelp(), kNamesOk + c.refusal);
+      EXPECT_TRUE(v->helpShown());
+      EXPECT_FALSE(v->t.run.inputDecoder.isOpen());
+      continue;
+    }
+    ASSERT_EQ(v->status, -1) << v->t.out;
+    EXPECT_EQ(s.tabStops, c.tabStops);
+    EXPECT_EQ(s.bytesOnly, c.bytesOnly);
+    EXPECT_EQ(v->t.run.inputDecoder.name(), c.decoder);
+    // The report line appears only when one of them was given.
+    const std::string line = std::string("  /CHARSET=") + c.charset +
+                             "   /TABS=" + c.tabsText + "\n";
+    const bool given = *c.tabsText != '\0' || *c.charset != '\0';
+    EXPECT_EQ(v->t.out,
+              std::string(kNamesOk) + kDefaultReport + (given ? line : ""));
+  }
+}
+
 TEST(ValidateTest, DataInputNeverWraps) {
   auto v = validate([](Settings& s) {
     writeFile("IN.DEF", "");

@@ -58,29 +58,32 @@ TEST(HelpTest, FourScreensWithAPromptBetweenEach) {
   EXPECT_EQ(h.keyboard.discards, 3);
 
   std::vector<std::string> lines = linesOf(h.out);
-  ASSERT_EQ(lines.size(), 22u + 1 + 18 + 1 + 21 + 1 + 20);
+  ASSERT_EQ(lines.size(), 23u + 1 + 23 + 1 + 21 + 1 + 20);
   EXPECT_EQ(lines[0] + "\n", helpBanner());
   EXPECT_EQ(lines[1],
             "  FOLIOSET infile outfile [ /OVERWRITE | /-OVERWRITE | /OVERASK ]");
   EXPECT_EQ(lines[3], "    [ /LINES=n ] [ /WIDTH=n ] [ /EJECT | /-EJECT ] ");
   EXPECT_EQ(lines[6],
             "    [ /{ TITLE | HEADER | FOOTER }[ R | C | L ][ 1 to 5]=\"text\" ]");
-  EXPECT_EQ(lines[21],
+  EXPECT_EQ(lines[12], "    [ /CHARSET=name ] [ /TABS=n ]");
+  EXPECT_EQ(lines[22],
             "  /-EJECT    says to not add a page eject after each page.  "
             "Default: /-EJECT");
-  EXPECT_EQ(lines[22] + "\n", kPrompt);
-  EXPECT_EQ(lines[23],
+  EXPECT_EQ(lines[23] + "\n", kPrompt);
+  EXPECT_EQ(lines[24],
             "  /COLUMNS=n indicates how many columns to put on each page.  "
             "Default: 2");
-  EXPECT_EQ(lines[34], "    quotes.  Default: \" | \"");
-  EXPECT_EQ(lines[41] + "\n", kPrompt);
-  EXPECT_EQ(lines[42],
+  EXPECT_EQ(lines[33],
+            "  /TABS=n    says to expand tabs in text to blanks with a stop every n");
+  EXPECT_EQ(lines[40], "    quotes.  Default: \" | \"");
+  EXPECT_EQ(lines[47] + "\n", kPrompt);
+  EXPECT_EQ(lines[48],
             "  /{text_type}[alignment][number]=\"text\" indicates what the "
             "TITLEs (top of each");
-  EXPECT_EQ(lines[51],
+  EXPECT_EQ(lines[57],
             "    The only label with a default is: /TITLE1C=\"Page ^B\".");
-  EXPECT_EQ(lines[63] + "\n", kPrompt);
-  EXPECT_EQ(lines[64],
+  EXPECT_EQ(lines[69] + "\n", kPrompt);
+  EXPECT_EQ(lines[70],
             "  /SKIP indicates that invalid records are to be skipped; "
             "otherwise the ");
   EXPECT_EQ(lines.back(),
@@ -120,9 +123,9 @@ TEST(HelpTest, EscAtTheFirstPauseLeavesScreenOneOnly) {
   HelpRun h({"\x1b", "x"});
   EXPECT_EQ(showHelp(h.run, 0), kExitEscape);
   std::vector<std::string> lines = linesOf(h.out);
-  ASSERT_EQ(lines.size(), 24u);
-  EXPECT_EQ(lines[22] + "\n", kPrompt);
-  EXPECT_EQ(lines[23], "Escape pressed.  Aborting...");
+  ASSERT_EQ(lines.size(), 25u);
+  EXPECT_EQ(lines[23] + "\n", kPrompt);
+  EXPECT_EQ(lines[24], "Escape pressed.  Aborting...");
   EXPECT_EQ(h.out.find("/COLUMNS=n indicates"), std::string::npos);
 }
 
@@ -130,7 +133,7 @@ TEST(HelpTest, EscAtALaterPauseStopsThere) {
   HelpRun h({"k", "\x1b"});
   EXPECT_EQ(showHelp(h.run, 1), kExitEscape);
   std::vector<std::string> lines = linesOf(h.out);
-  ASSERT_EQ(lines.size(), 22u + 1 + 18 + 1 + 1);
+  ASSERT_EQ(lines.size(), 23u + 1 + 23 + 1 + 1);
   EXPECT_EQ(lines.back(), "Escape pressed.  Aborting...");
 }
 

@@ -11,6 +11,7 @@
 #include "options/label_options.h"
 #include "platform/files.h"
 #include "platform/text_reader.h"
+#include "util/display_text.h"
 #include "util/text_helpers.h"
 #include "util/tokenizer.h"
 
@@ -93,6 +94,9 @@ Outcome runPass(Run& run, TokenList& tokens, const TokenList& typed,
       s.columnsText = t.substr(6);
     } else if (startsWith(u, "/COLUMNS=")) {
       s.columnsText = t.substr(9);
+    } else if (startsWith(u, "/CHARSET=")) {
+      // Before /C, which would take it for a control file.
+      s.charset = t.substr(9);
     } else if (startsWith(u, "/C")) {
       // Only the first /C of the run names a control file.
       if (!s.controlFileName.empty()) continue;
@@ -177,14 +181,16 @@ Outcome runPass(Run& run, TokenList& tokens, const TokenList& typed,
       s.breakText = u.substr(7);
     } else if (startsWith(u, "/PRINT=")) {
       s.printText = u.substr(7);
+    } else if (startsWith(u, "/TABS=")) {
+      s.tabsText = t.substr(6);
     } else if (u[0] == '/' && u.find('/', 1) == std::string::npos) {
       // A word with a second "/" is a path such as /tmp/in.txt.
       return Outcome::refuse("Unexpected parameter \"" + u + "\"");
     } else if (s.inputName.empty()) {
-      s.inputName = u;
+      s.inputName = upperCaseText(t, upperChar);
       s.inputTyped = typedWord(typed.at(i));
     } else if (s.outputName.empty()) {
-      s.outputName = u;
+      s.outputName = upperCaseText(t, upperChar);
       s.outputTyped = typedWord(typed.at(i));
     } else {
       return Outcome::refuse("Invalid parameter \"" + t + "\"");
@@ -225,6 +231,8 @@ Outcome parseOptions(Run& run) {
   s.resetString.clear();
   s.printText.clear();
   s.controlFileName.clear();
+  s.charset.clear();
+  s.tabsText.clear();
 
   const std::string& tail = run.commandTail;
   std::string commandText = firstPassCommandText(tail);

@@ -95,6 +95,8 @@ TEST(ParseOptionsTest, EveryRowOfTheOptionTable) {
   auto names = [](const Settings& s) {
     return s.inputName + "|" + s.outputName;
   };
+  auto charset = [](const Settings& s) { return s.charset + "|" + s.controlFileName; };
+  auto tabs = [](const Settings& s) { return s.tabsText; };
 
   const OptionCase cases[] = {
       {"/WRAP", wrap, "Y"},
@@ -149,6 +151,19 @@ TEST(ParseOptionsTest, EveryRowOfTheOptionTable) {
       {"a b", names, "A|B"},
       {"- b", names, "-|B"},
       {"/tmp/in.txt /tmp/Out.txt", names, "/TMP/IN.TXT|/TMP/OUT.TXT"},
+      // Not a control file named "HARSET=...": the value as typed.
+      {"/CHARSET=cp850", charset, "cp850|"},
+      {"-charset=Bytes", charset, "Bytes|"},
+      {"/CHARSET=CP437 /CHARSET=UTF-8", charset, "UTF-8|"},
+      {"/CHARSET=", charset, "|"},
+      {"/TABS=8", tabs, "8"},
+      {"/tabs=x", tabs, "x"},
+      // UTF-8 names character by character (the byte table would turn the
+      // second byte of \xC3\xA1 into another letter); other bytes by it.
+      {"m\xC3\xBCller.txt \xC3\xA1rv\xC3\xADz.prn", names,
+       "M\xC3\x9CLLER.TXT|\xC3\x81RV\xC3\x8DZ.PRN"},
+      {"\xD0\xB4.txt \xCE\xB1.prn", names, "\xD0\x94.TXT|\xCE\x91.PRN"},  // д, α
+      {"m\x81ller.txt m\xFCller.prn", names, "M\x9ALLER.TXT|M\xFCLLER.PRN"},
   };
   for (const OptionCase& c : cases) {
     auto p = parse(c.tail);

@@ -6,6 +6,7 @@
 
 #include "options/options.h"
 #include "platform/files.h"
+#include "util/charset_decoder.h"
 #include "util/text_helpers.h"
 #include "util/text_value.h"
 
@@ -14,6 +15,7 @@ namespace folioset {
 namespace {
 
 constexpr char kQuote = '"';
+constexpr int kLargestTabStop = 32;
 
 std::string padLabel(std::string label) {
   if (label.size() < 25) label.append(25 - label.size(), ' ');
@@ -57,6 +59,29 @@ void storeNumbers(Settings& s, const OptionValues& v) {
   s.indent = static_cast<int>(std::clamp<int64_t>(roundHalfEven(v.indent), 0, 32767));
 }
 
+// /TABS= and /CHARSET=. A code page is opened here, so that a name the
+// system does not know is refused before any file is written.
+Outcome checkCharsetAndTabs(Run& run) {
+  Settings& s = run.settings;
+  s.tabStops = 0;
+  if (!s.tabsText.empty()) {
+    const double tabs = textValue(s.tabsText);
+    if (tabs < 1 || tabs > kLargestTabStop)
+      return Outcome::refuse("Invalid /TABS=n specification.  n must be 1 to " +
+                             std::to_string(kLargestTabStop) + ".");
+    s.tabStops = static_cast<int>(roundHalfEven(tabs));
+  }
+  s.bytesOnly = namesBytes(s.charset);
+  run.inputDecoder.close();
+  if (s.charset.empty() || s.bytesOnly || namesUtf8(s.charset))
+    return Outcome::goOn();
+  std::string error;
+  if (!run.inputDecoder.open(s.charset, &error))
+    return Outcome::refuse("Invalid /CHARSET= specification.  Unknown code page \"" +
+                           s.charset + "\".");
+  return Outcome::goOn();
+}
+
 }  // namespace
 
 void printSettingsReport(Run& run) {
@@ -76,6 +101,13 @@ void printSettingsReport(Run& run) {
         "  /FROM " +
         (s.inputKind == InputKind::kDelimited ? "ASCII=" + s.fieldSeparator : std::string("DBF")) +
         "   /DEF=" + s.defName + "  /GAP=" + numberItem(s.gapWidth));
+  // Shown when the input is read otherwise than by the line rule, or with
+  // tabs expanded.
+  std::string charset = s.charset;
+  if (charset.empty() && !s.tableCharset.empty())
+    charset = s.tableCharset + " (named by the table)";
+  if (!charset.empty() || !s.tabsText.empty())
+    console.writeLine("  /CHARSET=" + charset + "   /TABS=" + s.tabsText);
 }
 
 namespace {
@@ -146,7 +178,7 @@ Outcome checkSettings(Run& run) {
         inRange.stopped())
       return inRange;
   storeNumbers(s, v);
-  return Outcome::goOn();
+  return checkCharsetAndTabs(run);
 }
 
 void parseNumbers(Settings& s) { storeNumbers(s, readValues(s)); }

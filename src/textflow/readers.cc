@@ -28,6 +28,7 @@ bool nextLine(Run& run, platform::TextReader& input, std::string& line,
     return false;
   }
   if (!got) return false;
+  run.inputDecoder.decodeInPlace(line);
   ++run.counters.recordsRead;
   const auto length = static_cast<int64_t>(line.size());
   if (length > run.counters.longestLine) run.counters.longestLine = length;

@@ -78,8 +78,8 @@ int codePointWidth(char32_t codePoint) {
   return utf8proc_charwidth(cp);
 }
 
-int64_t displayWidth(std::string_view text) {
-  if (!readsAsCodePoints(text)) return static_cast<int64_t>(text.size());
+int64_t displayWidth(std::string_view text, bool bytesOnly) {
+  if (!readsAsCodePoints(text, bytesOnly)) return static_cast<int64_t>(text.size());
   int64_t width = 0;
   for (size_t at = 0; at < text.size();) {
     const Character c = characterAt(text, at, true);
@@ -89,9 +89,9 @@ int64_t displayWidth(std::string_view text) {
   return width;
 }
 
-ColumnPrefix prefixWithin(std::string_view text, int64_t columns) {
+ColumnPrefix prefixWithin(std::string_view text, int64_t columns, bool bytesOnly) {
   if (columns <= 0) columns = 0;
-  if (!readsAsCodePoints(text)) {
+  if (!readsAsCodePoints(text, bytesOnly)) {
     const size_t n = std::min(text.size(), static_cast<size_t>(columns));
     return {n, static_cast<int64_t>(n)};
   }
@@ -110,21 +110,22 @@ ColumnPrefix prefixWithin(std::string_view text, int64_t columns) {
   return prefix;
 }
 
-void appendColumns(std::string& out, std::string_view text, int64_t columns) {
+void appendColumns(std::string& out, std::string_view text, int64_t columns,
+                   bool bytesOnly) {
   if (columns <= 0) return;
-  const ColumnPrefix prefix = prefixWithin(text, columns);
+  const ColumnPrefix prefix = prefixWithin(text, columns, bytesOnly);
   out.append(text.data(), prefix.bytes);
   out.append(static_cast<size_t>(columns - prefix.columns), ' ');
 }
 
 std::string_view columnSlice(std::string_view text, int64_t from, int64_t count,
-                             std::string& scratch) {
+                             std::string& scratch, bool bytesOnly) {
   if (from < 0) {
     count += from;
     from = 0;
   }
   if (count <= 0) return {};
-  if (!readsAsCodePoints(text)) {
+  if (!readsAsCodePoints(text, bytesOnly)) {
     const auto start = static_cast<size_t>(from);
     if (start >= text.size()) return {};
     return text.substr(start, static_cast<size_t>(count));
@@ -166,11 +167,11 @@ std::string_view columnSlice(std::string_view text, int64_t from, int64_t count,
 }
 
 void replaceColumns(std::string& text, int64_t from, int64_t count,
-                    std::string_view replacement) {
+                    std::string_view replacement, bool bytesOnly) {
   if (from < 0 || count <= 0) return;
-  const int64_t width = displayWidth(text);
+  const int64_t width = displayWidth(text, bytesOnly);
   if (width < from + count) text.append(static_cast<size_t>(from + count - width), ' ');
-  if (!readsAsCodePoints(text)) {
+  if (!readsAsCodePoints(text, bytesOnly)) {
     text.replace(static_cast<size_t>(from), static_cast<size_t>(count), replacement);
     return;
   }
@@ -187,10 +188,11 @@ void replaceColumns(std::string& text, int64_t from, int64_t count,
   text = std::move(rebuilt);
 }
 
-std::string upperCaseText(std::string_view text, char (*byteUpper)(char)) {
+std::string upperCaseText(std::string_view text, char (*byteUpper)(char),
+                          bool bytesOnly) {
   std::string out;
   out.reserve(text.size());
-  if (!readsAsCodePoints(text)) {
+  if (!readsAsCodePoints(text, bytesOnly)) {
     for (char c : text) out.push_back(byteUpper(c));
     return out;
   }

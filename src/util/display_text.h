@@ -23,16 +23,18 @@ bool isAsciiText(std::string_view text);
 // True for well-formed UTF-8 (no overlong forms, surrogates or values past
 // U+10FFFF).
 bool isValidUtf8(std::string_view text);
-// True when the text is read by code point rather than by byte.
-inline bool readsAsCodePoints(std::string_view text) {
-  return !isAsciiText(text) && isValidUtf8(text);
+// True when the text is read by code point rather than by byte. Every
+// function below takes `bytesOnly` for input read as /CHARSET=BYTES: then
+// each byte is one character of one column, whatever the text.
+inline bool readsAsCodePoints(std::string_view text, bool bytesOnly = false) {
+  return !bytesOnly && !isAsciiText(text) && isValidUtf8(text);
 }
 
 // Columns of one code point (0, 1 or 2).
 int codePointWidth(char32_t codePoint);
 
 // The display width of `text`.
-int64_t displayWidth(std::string_view text);
+int64_t displayWidth(std::string_view text, bool bytesOnly = false);
 
 // The longest start of `text` that fits in `columns` columns, with the
 // zero-width characters that follow its last character.
@@ -41,29 +43,32 @@ struct ColumnPrefix {
   int64_t columns = 0;  // its width: `columns`, one less where a wide
                         // character did not fit, or less when the text ends
 };
-ColumnPrefix prefixWithin(std::string_view text, int64_t columns);
+ColumnPrefix prefixWithin(std::string_view text, int64_t columns,
+                          bool bytesOnly = false);
 
 // Appends exactly `columns` columns of `text` to `out`: its start, then
 // blanks for what a wide character at the cut or the end of the text leaves.
-void appendColumns(std::string& out, std::string_view text, int64_t columns);
+void appendColumns(std::string& out, std::string_view text, int64_t columns,
+                   bool bytesOnly = false);
 
 // The text under columns [from, from + count) (0-based), as a view of `text`
 // when the edges fall between characters, otherwise built in `scratch` with a
 // blank for each half of a wide character at an edge. Columns past the end
 // of the text are not filled.
 std::string_view columnSlice(std::string_view text, int64_t from, int64_t count,
-                             std::string& scratch);
+                             std::string& scratch, bool bytesOnly = false);
 
 // Replaces columns [from, from + count) of `text` with `replacement`, which
 // must be exactly `count` columns wide; halves of wide characters at the
 // edges become blanks. Columns past the end of the text are appended as
 // blanks first.
 void replaceColumns(std::string& text, int64_t from, int64_t count,
-                    std::string_view replacement);
+                    std::string_view replacement, bool bytesOnly = false);
 
 // Upper case character by character: code points by the Unicode tables where
 // the text is valid UTF-8, otherwise `byteUpper` for each byte.
-std::string upperCaseText(std::string_view text, char (*byteUpper)(char));
+std::string upperCaseText(std::string_view text, char (*byteUpper)(char),
+                          bool bytesOnly = false);
 
 }  // namespace folioset
 

@@ -117,5 +117,32 @@ TEST(DisplayText, UpperCasesCharacters) {
   EXPECT_EQ(upperCaseText("m\x81ller\xFF", upperChar), upperCase("m\x81ller\xFF"));
 }
 
+TEST(DisplayText, BytesOnlyReadsValidUtf8ByteByByte) {
+  // The same valid UTF-8 text, read as /CHARSET=BYTES reads it: every byte
+  // one character of one column, cut wherever the count falls.
+  const std::string text = "Z\xC3\xBC" + kWide + "x";  // Zü中x: 7 bytes
+  EXPECT_EQ(displayWidth(text, true), 7);
+  EXPECT_EQ(displayWidth(text, false), 5);
+
+  const ColumnPrefix prefix = prefixWithin(text, 2, true);
+  EXPECT_EQ(prefix.bytes, 2u);
+  EXPECT_EQ(prefix.columns, 2);
+
+  std::string out;
+  appendColumns(out, text, 4, true);
+  EXPECT_EQ(out, text.substr(0, 4));  // the wide character cut after one byte
+
+  std::string scratch;
+  EXPECT_EQ(columnSlice(text, 2, 3, scratch, true), text.substr(2, 3));
+
+  std::string replaced = text;
+  replaceColumns(replaced, 1, 2, "--", true);
+  EXPECT_EQ(replaced, "Z--" + text.substr(3));
+
+  // Upper case by the byte table, which leaves UTF-8 lead bytes alone.
+  EXPECT_EQ(upperCaseText("m\xC3\xBCller", upperChar, true), "M\xC3\xBCLLER");
+  EXPECT_EQ(upperCaseText("m\xC3\xBCller", upperChar, false), "M\xC3\x9CLLER");
+}
+
 }  // namespace
 }  // namespace folioset

@@ -29,7 +29,7 @@ OPTION_WORDS = [
     "/FOOTER", "/TITLET", "/TITLEB", "/SETUP", "/RESET", "/FROM ASCII",
     "/FROM DELIM", "/FROM DBF", "/FROM DBASE", "/DEF=", "/SKIP", "/MISSING",
     "/ABORT", "/GAP", "/USEDEF", "/-USEDEF", "/TALLY", "/-TALLY", "/SUM=",
-    "/BREAK=", "/PRINT=",
+    "/BREAK=", "/PRINT=", "/CHARSET=", "/TABS=",
     "^B", "^C", "^D", "^T", "^A", "^I", "^N", "{TEMP}.TXT",
 ]
 

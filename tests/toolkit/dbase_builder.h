@@ -38,6 +38,7 @@ struct DbfBuilder {
   bool terminator = true;
   std::string afterTerminator;  // bytes between the terminator and the data
   bool endMarker = true;        // the 0x1A byte behind the last record
+  unsigned char languageDriver = 0;  // byte 29, the table's code page
 
   DbfBuilder& field(std::string name, char type, int length, int decimals = 0) {
     fields.push_back({std::move(name), type, length, decimals});
@@ -73,6 +74,7 @@ struct DbfBuilder {
     out[1] = 93;
     out[2] = 4;
     out[3] = 1;
+    out[29] = static_cast<char>(languageDriver);
     auto put = [&out](size_t at, int64_t v, int width) {
       for (int i = 0; i < width; ++i)
         out[at + i] = static_cast<char>((static_cast<uint64_t>(v) >> (8 * i)) & 0xFF);
