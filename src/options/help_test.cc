@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -101,9 +103,12 @@ TEST(HelpTest, DefaultsAndFormsAreThoseOfTheProgram) {
   EXPECT_EQ(lines[9],
             "    [ /SKIP | /MISSING | /ABORT ] [ /GAP n ] [ /USEDEF ] [ /TALLY ]");
   EXPECT_EQ(lines[31], "    indented.  Default: /INDENT=" + defaults.indentText);
-  EXPECT_EQ(lines[74],
-            "  /GAP n says to add n spaces between variables for ASCII-delimited or");
-  EXPECT_EQ(lines[75], "    dBase files, defaults to /GAP " + defaults.gapText);
+  const auto gap = std::find(lines.begin(), lines.end(),
+                             "  /GAP n says to add n spaces between variables for "
+                             "ASCII-delimited or");
+  ASSERT_NE(gap, lines.end());
+  ASSERT_NE(gap + 1, lines.end());
+  EXPECT_EQ(gap[1], "    dBase files, defaults to /GAP " + defaults.gapText);
 
   HelpRun parsed({});
   parsed.run.commandTail = "in.txt out.prn /GAP 5";
