@@ -102,7 +102,7 @@ TEST(HelpTest, DefaultsAndFormsAreThoseOfTheProgram) {
   const std::vector<std::string> lines = linesOf(h.out);
   EXPECT_EQ(lines[9],
             "    [ /SKIP | /MISSING | /ABORT ] [ /GAP n ] [ /USEDEF ] [ /TALLY ]");
-  EXPECT_EQ(lines[31], "    indented.  Default: /INDENT=" + defaults.indentText);
+  EXPECT_EQ(lines[32], "    indented.  Default: /INDENT=" + defaults.indentText);
   const auto gap = std::find(lines.begin(), lines.end(),
                              "  /GAP n says to add n spaces between variables for "
                              "ASCII-delimited or");
