@@ -24,8 +24,7 @@ Outcome stagingFailure(const char* what, const std::string& reason) {
 // disk it holds the space that ran out: it goes before the run stops.
 Outcome writeFailure(Run& run, const std::string& reason) {
   std::string ignored;
-  run.staging.writer.close(&ignored);
-  platform::removeFile(kStagingFileName, &ignored);
+  run.staging.writer.remove(&ignored);
   return stagingFailure("Cannot write", reason);
 }
 
@@ -77,8 +76,8 @@ void setStageBuffer(Run& run, std::string_view lead, std::string_view text) {
 
 Outcome createStagingFile(Run& run) {
   std::string error;
-  if (run.staging.writer.isOpen()) run.staging.writer.close(&error);
-  error.clear();
+  run.staging.reader.close();
+  run.staging.writer.letGo();
   if (Outcome refused = refuseUserFile(run); refused.stopped()) return refused;
   if (!run.staging.writer.create(kStagingFileName, &error))
     return stagingFailure("Cannot create", error);
@@ -93,12 +92,16 @@ Outcome putStageRecord(Run& run) {
     appendPrintColumns(run, run.stageBuffer, 0, selected);
     setStageBuffer(run, selected);
   }
-  if (run.stageBuffer.size() != static_cast<size_t>(kRecordLength)) {
+  // Short only if set from outside; a longer one holds more bytes than
+  // columns, and is stored whole.
+  if (run.stageBuffer.size() < static_cast<size_t>(kRecordLength)) {
     run.stageBuffer.resize(kRecordLength, ' ');
   }
+  // The blanks at the end are padding, read back as such: not stored.
+  const size_t last = run.stageBuffer.find_last_not_of(' ');
+  const size_t length = last == std::string::npos ? 0 : last + 1;
   std::string error;
-  if (!run.staging.writer.append(run.stageBuffer.data(), kRecordLength,
-                                 &error)) {
+  if (!run.staging.writer.append(run.stageBuffer.data(), length, &error)) {
     return writeFailure(run, error);
   }
   run.counters.linesStaged += 1;
@@ -106,20 +109,22 @@ Outcome putStageRecord(Run& run) {
 }
 
 Outcome closeStagingFile(Run& run) {
-  if (!run.staging.writer.isOpen()) return Outcome::goOn();
+  platform::RecordWriter& writer = run.staging.writer;
+  if (!writer.isOpen() || writer.isClosed()) return Outcome::goOn();
   std::string error;
-  if (!run.staging.writer.close(&error)) return writeFailure(run, error);
+  if (!writer.close(&error)) return writeFailure(run, error);
   return Outcome::goOn();
 }
 
 Outcome readStageRecord(Run& run, int64_t n, int stream) {
-  run.stageBuffer.assign(kRecordLength, '\0');
+  std::string_view record;
   // Record numbers start at 1; anything before that is as empty as a
-  // record beyond the end.
-  if (n < 1) return Outcome::goOn();
-  std::string error;
-  if (!run.staging.reader.read(n, &run.stageBuffer[0], stream, &error))
-    return stagingReadFailure(error);
+  // record beyond the end, which the view gives as NULs.
+  if (Outcome read = stageRecordView(run, n, stream, &record); read.stopped())
+    return read;
+  run.stageBuffer.assign(record.data(), record.size());
+  if (run.stageBuffer.size() < static_cast<size_t>(kRecordLength))
+    run.stageBuffer.resize(kRecordLength, ' ');
   return Outcome::goOn();
 }
 
@@ -127,7 +132,9 @@ Outcome openStagingForReading(Run& run, int streams) {
   if (Outcome closed = closeStagingFile(run); closed.stopped()) return closed;
   run.staging.reader.close();
   std::string error;
-  if (!run.staging.reader.open(kStagingFileName, kRecordLength, &error))
+  // Through the descriptor the file was created with, never by name: the
+  // name may by now be another run's.
+  if (!run.staging.reader.open(run.staging.writer, &error))
     return stagingReadFailure(error);
   run.staging.reader.setStreams(streams < 1 ? 1 : streams);
   return Outcome::goOn();
@@ -144,12 +151,9 @@ void releaseStageRecordsBefore(Run& run, int64_t n) {
 Outcome deleteStagingFile(Run& run) {
   run.staging.reader.close();
   std::string error;
-  if (run.staging.writer.isOpen()) run.staging.writer.close(&error);
-  error.clear();
-  // A file already gone is as good as removed.
-  if (!platform::removeFile(kStagingFileName, &error) &&
-      platform::pathExists(kStagingFileName))
-    return stagingFailure("Cannot delete", error);
+  // A file already gone is as good as removed; a name that is no longer
+  // this run's file is left to its owner.
+  if (!run.staging.writer.remove(&error)) return stagingFailure("Cannot delete", error);
   return Outcome::goOn();
 }
 

@@ -58,7 +58,8 @@ TEST(StagingStoreTest, RecordsReadBackByNumberAndBeyondTheEndAreNul) {
   }
   EXPECT_EQ(t.run.counters.linesStaged, 4);
   ASSERT_EQ(endStatus(t.run, closeStagingFile(t.run)), -1);
-  EXPECT_EQ(fs::file_size("{TEMP}.TXT"), 800u);
+  // Each record takes its length and its bytes, without the padding.
+  EXPECT_EQ(fs::file_size("{TEMP}.TXT"), 29u);
 
   ASSERT_EQ(endStatus(t.run, openStagingForReading(t.run, 2)), -1);
   // Out of order and across streams, as the composer reads them.
@@ -95,7 +96,8 @@ TEST(StagingStoreTest, LeftoverFileIsReplacedNotAppendedTo) {
   setStageBuffer(t.run, "new");
   ASSERT_EQ(endStatus(t.run, putStageRecord(t.run)), -1);
   ASSERT_EQ(endStatus(t.run, closeStagingFile(t.run)), -1);
-  EXPECT_EQ(fileBytes("{TEMP}.TXT"), "new" + std::string(197, ' '));
+  EXPECT_EQ(fs::file_size("{TEMP}.TXT"), 4u);
+  EXPECT_EQ(testsupport::stagedLines(t.run), std::vector<std::string>{"new"});
 }
 
 TEST(StagingStoreTest, LinkLeftInPlaceIsNotFollowed) {
@@ -109,7 +111,7 @@ TEST(StagingStoreTest, LinkLeftInPlaceIsNotFollowed) {
   ASSERT_EQ(endStatus(t.run, closeStagingFile(t.run)), -1);
   EXPECT_EQ(fileBytes("victim"), "keep me");
   EXPECT_FALSE(fs::is_symlink("{TEMP}.TXT"));
-  EXPECT_EQ(fs::file_size("{TEMP}.TXT"), 200u);
+  EXPECT_EQ(testsupport::stagedLines(t.run), std::vector<std::string>{"staged"});
 }
 
 TEST(StagingStoreTest, UncreatableFileStopsWithItsNameAndReason) {
@@ -160,7 +162,7 @@ TEST(StagingStoreTest, PrintSelectionAppliesAtThePut) {
   ASSERT_EQ(endStatus(t.run, putStageRecord(t.run)), -1);
   EXPECT_EQ(t.run.stageBuffer, "ABCDE  TUV  " + std::string(188, ' '));
   ASSERT_EQ(endStatus(t.run, closeStagingFile(t.run)), -1);
-  EXPECT_EQ(testsupport::stagedLines(), std::vector<std::string>{"ABCDE  TUV"});
+  EXPECT_EQ(testsupport::stagedLines(t.run), std::vector<std::string>{"ABCDE  TUV"});
 }
 
 }  // namespace
