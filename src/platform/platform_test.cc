@@ -378,24 +378,38 @@ TEST_F(TempDir, RecordFileFindsRecordsThroughAThinnedIndex) {
     const int n = 1 + static_cast<int>((int64_t{i} * 7919) % count);
     ASSERT_EQ(viewed(r, n, i % 7), numbered(n));
   }
+
+  // Created again, the writer starts a fresh index at its first step.
+  r.close();
+  ASSERT_TRUE(w.create(path("again"), nullptr));
+  for (int n = 1; n <= 300; ++n) {
+    const std::string record = numbered(n + 1);
+    ASSERT_TRUE(w.append(record.data(), record.size(), nullptr));
+  }
+  ASSERT_TRUE(r.open(w, nullptr));
+  r.setStreams(2000);
+  for (int n = 300; n >= 1; --n) ASSERT_EQ(viewed(r, n, n % 3), numbered(n + 1));
 }
 
 TEST(RecordIndexTest, ThinningKeepsEveryOffsetRightAndTheIndexSmall) {
-  RecordIndex index;
-  index.every = 3;
-  index.limit = 5;
-  // Record k starts at 10 * k: every offset kept is checkable.
-  for (int64_t before = 0; before < 1000; ++before) {
-    index.note(before, 10 * before);
-    ASSERT_LE(index.offsets.size(), index.limit);
-    for (size_t i = 0; i < index.offsets.size(); ++i)
-      ASSERT_EQ(index.offsets[i], 10 * static_cast<int64_t>(i) * index.every)
-          << "after " << before << " records, step " << index.every;
-    // Every record so far lies within one step of an offset held.
-    ASSERT_GE(static_cast<int64_t>(index.offsets.size()) * index.every, before + 1);
+  for (size_t limit : {4, 5}) {
+    RecordIndex index;
+    index.every = 3;
+    index.limit = limit;
+    // Record k starts at 10 * k: every offset kept is checkable.
+    for (int64_t before = 0; before < 1000; ++before) {
+      index.note(before, 10 * before);
+      ASSERT_LE(index.offsets.size(), index.limit);
+      for (size_t i = 0; i < index.offsets.size(); ++i)
+        ASSERT_EQ(index.offsets[i], 10 * static_cast<int64_t>(i) * index.every)
+            << "limit " << limit << ", after " << before << " records, step " << index.every;
+      // Every record so far lies within one step of an offset held.
+      ASSERT_GE(static_cast<int64_t>(index.offsets.size()) * index.every, before + 1)
+          << "limit " << limit << ", after " << before << " records";
+    }
+    // Four or five offsets reach 1000 records at a step of 3 * 128.
+    EXPECT_EQ(index.every, 3 * 128) << "limit " << limit;
   }
-  // Five offsets reach 1000 records at a step of 3 * 128, not before.
-  EXPECT_EQ(index.every, 3 * 128);
 }
 
 // Pages of two columns of 50 records, as the composer reads them: the

@@ -58,21 +58,26 @@ bool getLength(const char* at, size_t available, size_t* head, size_t* length) {
 }
 }  // namespace
 
-void RecordIndex::note(int64_t recordsBefore, int64_t offset) {
-  if (recordsBefore % every != 0) return;
+void RecordIndex::keep(int64_t offset) {
   if (offsets.size() >= limit) {
     // Thinned: every other offset, twice the step.
     size_t kept = 0;
     for (size_t i = 0; i < offsets.size(); i += 2) offsets[kept++] = offsets[i];
     offsets.resize(kept);
     every *= 2;
-    if (recordsBefore % every != 0) return;
+    if (due % every != 0) {
+      // Half way between two of the new steps: the next one is kept.
+      due += every / 2;
+      return;
+    }
   }
   offsets.push_back(offset);
+  due += every;
 }
 
 RecordWriter::RecordWriter(int64_t indexEvery, size_t indexLimit) {
-  index_.every = indexEvery < 1 ? 1 : indexEvery;
+  indexEvery_ = indexEvery < 1 ? 1 : indexEvery;
+  index_.every = indexEvery_;
   index_.limit = indexLimit < 2 ? 2 : indexLimit;
 }
 
@@ -85,6 +90,8 @@ bool RecordWriter::create(const std::string& path, std::string* error) {
   records_ = 0;
   closed_ = false;
   index_.offsets.clear();
+  index_.every = indexEvery_;
+  index_.due = 0;
   return true;
 }
 

@@ -31,9 +31,15 @@ struct RecordIndex {
   int64_t every = 64;
   size_t limit = size_t{1} << 16;
   std::vector<int64_t> offsets;  // offsets[i] is where record i * every + 1 starts
+  int64_t due = 0;  // the count of records before the next offset kept
 
   // `recordsBefore` records precede the one starting at `offset`.
-  void note(int64_t recordsBefore, int64_t offset);
+  void note(int64_t recordsBefore, int64_t offset) {
+    if (recordsBefore == due) keep(offset);
+  }
+
+ private:
+  void keep(int64_t offset);
 };
 
 class RecordWriter {
@@ -75,6 +81,7 @@ class RecordWriter {
   int64_t records_ = 0;
   bool closed_ = false;
   RecordIndex index_;
+  int64_t indexEvery_ = RecordIndex().every;
 };
 
 class RecordReader {

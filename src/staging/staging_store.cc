@@ -1,6 +1,7 @@
 #include "staging/staging_store.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -46,6 +47,22 @@ Outcome refuseUserFile(Run& run) {
                                 upperCase(*name) + ".  Rename it first.");
   }
   return Outcome::goOn();
+}
+
+// The length of `text` without the blanks at its end, which are padding
+// and read back as such. Once per staged line over mostly blanks: eight at
+// a time.
+size_t withoutPadding(std::string_view text) {
+  constexpr uint64_t kEightBlanks = 0x2020202020202020ull;
+  size_t end = text.size();
+  while (end >= 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + end - 8, 8);
+    if (word != kEightBlanks) break;
+    end -= 8;
+  }
+  while (end > 0 && text[end - 1] == ' ') --end;
+  return end;
 }
 
 }  // namespace
@@ -97,9 +114,7 @@ Outcome putStageRecord(Run& run) {
   if (run.stageBuffer.size() < static_cast<size_t>(kRecordLength)) {
     run.stageBuffer.resize(kRecordLength, ' ');
   }
-  // The blanks at the end are padding, read back as such: not stored.
-  const size_t last = run.stageBuffer.find_last_not_of(' ');
-  const size_t length = last == std::string::npos ? 0 : last + 1;
+  const size_t length = withoutPadding(run.stageBuffer);
   std::string error;
   if (!run.staging.writer.append(run.stageBuffer.data(), length, &error)) {
     return writeFailure(run, error);
