@@ -101,10 +101,18 @@ class Input {
   size_t pos_ = 0;
 };
 
-// The staging file holds exactly the records the run counts as staged.
-inline bool stagedWholeRecords(const Run& run) {
-  return testsupport::fileBytes(kStagingFileName).size() ==
-         static_cast<size_t>(run.counters.linesStaged) * kRecordLength;
+// The staging file holds exactly the records the run counts as staged, each
+// of them whole: all read back, and nothing after the last.
+inline bool stagedWholeRecords(Run& run) {
+  if (openStagingForReading(run, 1).stopped()) return false;
+  if (run.staging.reader.records() != run.counters.linesStaged) return false;
+  std::string_view record;
+  for (int64_t n = 1; n <= run.counters.linesStaged; ++n)
+    if (stageRecordView(run, n, 0, &record).stopped()) return false;
+  const char* beyond = nullptr;
+  size_t length = 0;
+  return run.staging.reader.view(run.counters.linesStaged + 1, 0, &beyond, &length, nullptr) &&
+         beyond == nullptr;
 }
 
 }  // namespace folioset::fuzz

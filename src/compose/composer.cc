@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 #include "compose/labels.h"
 #include "staging/column_ranges.h"
@@ -17,6 +19,23 @@ constexpr std::string_view kEject = "\f";
 
 void removeTrailingBlanks(std::string& text) {
   text.resize(withoutTrailingBlanks(text).size());
+}
+
+// A staged line in its column: its first `width` bytes, padded with blanks
+// to the width, but never wider than a staged line is. A NUL in front (also
+// what a record beyond the end reads as) marks a cell with nothing in it,
+// blank across the whole width.
+void appendCell(std::string& row, std::string_view record, int width) {
+  const size_t columns = static_cast<size_t>(std::max(width, 0));
+  if (!record.empty() && record[0] == '\0') {
+    row.append(columns, ' ');
+    return;
+  }
+  const size_t shown = std::min(columns, static_cast<size_t>(kRecordLength));
+  const size_t taken = std::min(record.size(), shown);
+  // An empty record may have no storage at all.
+  if (taken > 0) row.append(record.data(), taken);
+  row.append(shown - taken, ' ');
 }
 
 // floor(a / b + 0.999) in real arithmetic: the page total the progress line
@@ -65,10 +84,7 @@ class Composer {
         if (Outcome read = stageRecordView(run_, rec + c * linesPerPage_, c, &record);
             read.stopped())
           return read;
-        if (record[0] == '\0')
-          row_.append(columnWidth_, ' ');
-        else
-          row_.append(record.substr(0, columnWidth_));
+        appendCell(row_, record, columnWidth_);
         if (c + 1 < columns_) row_ += delimiter;
       }
       removeTrailingBlanks(row_);

@@ -283,6 +283,23 @@ TEST_F(ComposerTest, EmptyCellsAndRecordsBeginningWithNul) {
                             std::string(250, ' ') + "|"}));
 }
 
+// A staged line may take more bytes than 200; its column shows as much of
+// it as the column is wide, and a short one is padded up to the delimiter.
+TEST_F(ComposerTest, CellsAreCutOrPaddedToTheColumn) {
+  layout(23, 2, 2);  // columns of 10
+  setTitle("L");
+  ASSERT_FALSE(createStagingFile(run_).stopped());
+  for (const std::string& line :
+       {std::string(600, 'a') + "z", std::string("bc"), std::string("0123456789X"),
+        std::string()}) {
+    run_.stageBuffer = line;
+    ASSERT_FALSE(putStageRecord(run_).stopped());
+  }
+  ASSERT_FALSE(closeStagingFile(run_).stopped());
+  ASSERT_EQ(compose(), -1);
+  EXPECT_EQ(output(), crlf({"", "aaaaaaaaaa | 0123456789", "bc         |"}));
+}
+
 TEST_F(ComposerTest, ColumnHeadersAreAlignedPerColumnAndCountedPerPage) {
   layout(17, 2, 1);  // column width 7; 'Page 1' gets 5.5 -> 6 blanks
   setLines(kHeader, {"Rh", "Labcdefghij"});

@@ -1,5 +1,8 @@
 // The staging file "{TEMP}.TXT" as the run holds it: every fitted line as one
-// 200-byte record. What is done with it lives in staging/.
+// record of the bytes it needs, without the blanks that pad it. The run holds
+// the file from its creation to its removal, so runs in one directory never
+// share one, and reads it back through the descriptor it created it with.
+// What is done with it lives in staging/.
 #ifndef FOLIOSET_CORE_STAGING_FILE_H_
 #define FOLIOSET_CORE_STAGING_FILE_H_
 
@@ -9,6 +12,8 @@
 
 namespace folioset {
 
+// The columns a staged line has: shorter ones are padded to it with blanks,
+// longer ones cut.
 constexpr int kRecordLength = 200;
 constexpr const char* kStagingFileName = "{TEMP}.TXT";
 

@@ -147,6 +147,9 @@ TEST(DbfHeadTest, DescriptorsEndAtTheTerminatorOrTheHeaderLength) {
   bare.terminator = false;
   bare.record({"Jones", "2", "19930402"});
   writeFile("T.DBF", bare.bytes());
+  // The first run's staging file goes, as at its end: the next one may not
+  // take it over while it is held.
+  ASSERT_EQ(endStatus(t.run, deleteStagingFile(t.run)), -1);
   TestRun u;
   useTable(u.run, "T.DBF");
   u.run.settings.useDef = true;

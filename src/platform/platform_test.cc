@@ -1,10 +1,14 @@
 // Tests of the platform layer that need no terminal.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,7 +18,9 @@
 #include "platform/command_line.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/held_file.h"
 #include "platform/keyboard.h"
+#include "platform/output_file.h"
 #include "platform/record_file.h"
 #include "platform/text_reader.h"
 #include "toolkit/toolkit.h"
@@ -28,13 +34,13 @@ class TempDir : public ::testing::Test {
   void write(const std::string& name, const std::string& bytes) const {
     testsupport::writeFile(path(name), bytes);
   }
-  // Records of 200 bytes, each holding its own number.
-  static void writeNumberedRecords(const std::string& name, int count) {
-    RecordWriter w;
+  // Records that take 200 bytes in the file (199 and their length), each
+  // holding its own number.
+  static void writeNumberedRecords(RecordWriter& w, const std::string& name, int count) {
     ASSERT_TRUE(w.create(name, nullptr));
     for (int i = 1; i <= count; ++i) {
       std::string rec = std::to_string(i);
-      rec.resize(200, ' ');
+      rec.resize(199, ' ');
       ASSERT_TRUE(w.append(rec.data(), rec.size(), nullptr));
     }
     ASSERT_TRUE(w.close(nullptr));
@@ -320,32 +326,134 @@ TEST_F(TempDir, RemovingRefusesAnythingButFilesAndLinks) {
   EXPECT_TRUE(pathExists("/dev/null"));
 }
 
-TEST_F(TempDir, RecordFileReadsBackByNumberAndBeyondTheEndAsNul) {
-  std::string name = path("rec");
-  write("rec", "stale data that must go");
+std::string viewed(RecordReader& r, int64_t n, int stream) {
+  const char* record = nullptr;
+  size_t length = 0;
+  EXPECT_TRUE(r.view(n, stream, &record, &length, nullptr)) << n;
+  return record == nullptr ? "(none)" : std::string(record, length);
+}
+
+// Record n of the numbered records below: its number, then as many bytes
+// as n % 300 says, so that lengths cross the one-byte length and 200.
+std::string numbered(int n) {
+  std::string record = std::to_string(n) + ":";
+  record.append(static_cast<size_t>(n % 300), static_cast<char>('a' + n % 26));
+  return record;
+}
+
+TEST_F(TempDir, RecordFileKeepsRecordsOfEveryLength) {
+  std::string utf8;  // bytes with the high bit set, as in UTF-8 text
+  while (utf8.size() < 4096) utf8 += "\xc3\xa9\xe2\x82\xac";
+  utf8.resize(4096);
+  const std::vector<std::string> records = {
+      "",
+      "a",
+      std::string(127, 'b'),
+      std::string(128, 'c'),  // the first with a two-byte length
+      std::string(200, 'd'),
+      std::string(201, 'e'),
+      utf8,
+      std::string("\0after a NUL  ", 14),
+      std::string(kMaxRecordLength, 'f'),
+      "   blanks are kept here   ",
+  };
   RecordWriter w;
-  ASSERT_TRUE(w.create(name, nullptr));
-  for (int i = 1; i <= 3000; ++i) {
-    std::string rec(10, ' ');
-    std::string digits = std::to_string(i);
-    rec.replace(0, digits.size(), digits);
-    ASSERT_TRUE(w.append(rec.data(), rec.size(), nullptr));
+  ASSERT_TRUE(w.create(path("rec"), nullptr));
+  for (const std::string& record : records)
+    ASSERT_TRUE(w.append(record.data(), record.size(), nullptr));
+  std::string error;
+  const std::string tooLong(kMaxRecordLength + 1, 'g');
+  EXPECT_FALSE(w.append(tooLong.data(), tooLong.size(), &error));
+  EXPECT_NE(error.find("longer than"), std::string::npos) << error;
+  ASSERT_TRUE(w.append("last", 4, nullptr));  // the refused one left no trace
+  EXPECT_EQ(w.records(), 11);
+
+  // Few streams: windows larger than any record; very many: windows
+  // smaller than the long records, which grow them.
+  for (int streams : {1, 3, 10000}) {
+    RecordReader r;
+    ASSERT_TRUE(r.open(w, nullptr));
+    r.setStreams(streams);
+    for (size_t i = 0; i < records.size(); ++i)
+      EXPECT_EQ(viewed(r, static_cast<int64_t>(i + 1), static_cast<int>(i) % streams),
+                records[i])
+          << "record " << i + 1 << " with " << streams << " streams";
+    EXPECT_EQ(viewed(r, 11, 0), "last");
+    EXPECT_EQ(viewed(r, 12, 0), "(none)");
+    EXPECT_EQ(viewed(r, 0, 0), "(none)");
+    // Back to the start, in another stream.
+    EXPECT_EQ(viewed(r, 2, 1 % streams), "a");
   }
-  ASSERT_TRUE(w.close(nullptr));
+}
+
+// Columns of a page: three runs of records read in turn, each record
+// found from the start of its run, whatever the records' lengths.
+TEST_F(TempDir, RecordFileReadsInterleavedRunsOfRecords) {
+  RecordWriter w;
+  ASSERT_TRUE(w.create(path("rec"), nullptr));
+  for (int n = 1; n <= 3000; ++n) {
+    const std::string record = numbered(n);
+    ASSERT_TRUE(w.append(record.data(), record.size(), nullptr));
+  }
   RecordReader r;
-  ASSERT_TRUE(r.open(name, 10, nullptr));
+  ASSERT_TRUE(r.open(w, nullptr));
   r.setStreams(3);
-  char buf[10];
-  // Three interleaved runs, as the columns of a page are read.
-  for (int row = 0; row < 1000; ++row) {
-    for (int c = 0; c < 3; ++c) {
-      int n = 1 + row + c * 1000;
-      ASSERT_TRUE(r.read(n, buf, c, nullptr));
-      EXPECT_EQ(std::stoi(std::string(buf, 10)), n);
-    }
+  for (int row = 0; row < 1000; ++row)
+    for (int c = 0; c < 3; ++c) ASSERT_EQ(viewed(r, 1 + row + c * 1000, c), numbered(1 + row + c * 1000));
+  EXPECT_EQ(viewed(r, 3001, 0), "(none)");
+}
+
+// Records found from the sparse index alone: read backwards and scattered,
+// so that nearly every read starts from an indexed offset, with an index
+// so small that it is thinned several times while writing.
+TEST_F(TempDir, RecordFileFindsRecordsThroughAThinnedIndex) {
+  const int count = 5000;
+  RecordWriter w(4, 8);
+  ASSERT_TRUE(w.create(path("rec"), nullptr));
+  for (int n = 1; n <= count; ++n) {
+    const std::string record = numbered(n);
+    ASSERT_TRUE(w.append(record.data(), record.size(), nullptr));
   }
-  ASSERT_TRUE(r.read(3001, buf, 0, nullptr));
-  EXPECT_EQ(std::string(buf, 10), std::string(10, '\0'));
+  RecordReader r;
+  ASSERT_TRUE(r.open(w, nullptr));
+  r.setStreams(2000);  // windows of a few records
+  for (int n = count; n >= 1; n -= 7) ASSERT_EQ(viewed(r, n, n % 5), numbered(n));
+  for (int i = 0; i < 2000; ++i) {
+    const int n = 1 + static_cast<int>((int64_t{i} * 7919) % count);
+    ASSERT_EQ(viewed(r, n, i % 7), numbered(n));
+  }
+
+  // Created again, the writer starts a fresh index at its first step.
+  r.close();
+  ASSERT_TRUE(w.create(path("again"), nullptr));
+  for (int n = 1; n <= 300; ++n) {
+    const std::string record = numbered(n + 1);
+    ASSERT_TRUE(w.append(record.data(), record.size(), nullptr));
+  }
+  ASSERT_TRUE(r.open(w, nullptr));
+  r.setStreams(2000);
+  for (int n = 300; n >= 1; --n) ASSERT_EQ(viewed(r, n, n % 3), numbered(n + 1));
+}
+
+TEST(RecordIndexTest, ThinningKeepsEveryOffsetRightAndTheIndexSmall) {
+  for (size_t limit : {4, 5}) {
+    RecordIndex index;
+    index.every = 3;
+    index.limit = limit;
+    // Record k starts at 10 * k: every offset kept is checkable.
+    for (int64_t before = 0; before < 1000; ++before) {
+      index.note(before, 10 * before);
+      ASSERT_LE(index.offsets.size(), index.limit);
+      for (size_t i = 0; i < index.offsets.size(); ++i)
+        ASSERT_EQ(index.offsets[i], 10 * static_cast<int64_t>(i) * index.every)
+            << "limit " << limit << ", after " << before << " records, step " << index.every;
+      // Every record so far lies within one step of an offset held.
+      ASSERT_GE(static_cast<int64_t>(index.offsets.size()) * index.every, before + 1)
+          << "limit " << limit << ", after " << before << " records";
+    }
+    // Four or five offsets reach 1000 records at a step of 3 * 128.
+    EXPECT_EQ(index.every, 3 * 128) << "limit " << limit;
+  }
 }
 
 // Pages of two columns of 50 records, as the composer reads them: the
@@ -354,40 +462,45 @@ TEST_F(TempDir, RecordFileReadsBackByNumberAndBeyondTheEndAsNul) {
 TEST_F(TempDir, RecordReaderReadsEachRecordOnceForPagesOfColumns) {
   const std::string name = path("rec");
   const int records = 20000;
-  writeNumberedRecords(name, records);
+  RecordWriter w;
+  writeNumberedRecords(w, name, records);
   RecordReader r;
-  ASSERT_TRUE(r.open(name, 200, nullptr));
+  ASSERT_TRUE(r.open(w, nullptr));
   r.setStreams(2);
   const int perColumn = 50;
   for (int first = 1; first <= records; first += 2 * perColumn) {
     for (int row = 0; row < perColumn; ++row) {
       for (int c = 0; c < 2; ++c) {
         const int n = first + row + c * perColumn;
-        const char* record = nullptr;
-        ASSERT_TRUE(r.view(n, c, &record, nullptr));
-        ASSERT_NE(record, nullptr);
-        ASSERT_EQ(std::stoi(std::string(record, 10)), n);
+        ASSERT_EQ(std::stoi(viewed(r, n, c)), n);
       }
     }
   }
-  EXPECT_EQ(r.bytesRead(), int64_t{records} * 200);
+  // Once, but for the part of a record a full window ends in, read again
+  // as the start of the next.
+  EXPECT_GE(r.bytesRead(), int64_t{records} * 200);
+  EXPECT_LE(r.bytesRead(), int64_t{records} * 200 * 101 / 100);
 }
 
 // Released records give their blocks back; the records from n on and the
 // file's size are untouched.
 TEST_F(TempDir, RecordReaderGivesBackOnlyRecordsBeforeTheOneNamed) {
   const std::string name = path("rec");
-  writeNumberedRecords(name, 3000);
+  RecordWriter w;
+  writeNumberedRecords(w, name, 3000);
   struct stat before;
   ASSERT_EQ(stat(name.c_str(), &before), 0);
 
   RecordReader r;
   r.setReleaseStep(4096);
-  ASSERT_TRUE(r.open(name, 200, nullptr));
-  const char* record = nullptr;
-  ASSERT_TRUE(r.view(1, 0, &record, nullptr));
-  r.release(1001);  // bytes up to 200000, so whole blocks up to 196608
-  r.release(900);   // going back gives nothing more and takes nothing back
+  ASSERT_TRUE(r.open(w, nullptr));
+  ASSERT_EQ(std::stoi(viewed(r, 1, 0)), 1);
+  // Up to record 961, the indexed one before 1001: 192000 bytes, so whole
+  // blocks up to 188416.
+  r.release(1001);
+  r.release(900);  // going back gives nothing more and takes nothing back
+  for (int n : {1001, 1002, 2500, 3000}) EXPECT_EQ(std::stoi(viewed(r, n, 0)), n);
+  EXPECT_EQ(viewed(r, 10, 0), "(none)");  // given back
   r.close();
 
   struct stat after;
@@ -400,17 +513,11 @@ TEST_F(TempDir, RecordReaderGivesBackOnlyRecordsBeforeTheOneNamed) {
     ::close(fd);
     if (!holes) GTEST_SKIP() << "no holes on this file system";
   }
-  EXPECT_LE(after.st_blocks, before.st_blocks - 196608 / 512);
+  EXPECT_LE(after.st_blocks, before.st_blocks - 188416 / 512);
 
   RecordReader fresh;
-  ASSERT_TRUE(fresh.open(name, 200, nullptr));
-  char buf[200];
-  for (int n : {1001, 1002, 2500, 3000}) {
-    ASSERT_TRUE(fresh.read(n, buf, 0, nullptr));
-    EXPECT_EQ(std::string(buf, std::to_string(n).size()), std::to_string(n));
-  }
-  ASSERT_TRUE(fresh.read(983, buf, 0, nullptr));
-  EXPECT_EQ(std::string(buf, 200), std::string(200, '\0'));
+  ASSERT_TRUE(fresh.open(w, nullptr));
+  for (int n : {961, 1001, 1002, 2500, 3000}) EXPECT_EQ(std::stoi(viewed(fresh, n, 0)), n);
 }
 
 TEST_F(TempDir, RecordWriterNeverWritesThroughALeftOverLink) {
@@ -426,7 +533,93 @@ TEST_F(TempDir, RecordWriterNeverWritesThroughALeftOverLink) {
   mkdir(path("dir").c_str(), 0755);
   std::string error;
   EXPECT_FALSE(w.create(path("dir"), &error));
-  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(error, "Is a directory");
+}
+
+// The names in the directory other than `except`: no temporary name is
+// ever left behind.
+std::vector<std::string> namesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(TempDir, HeldFileIsRefusedWhileHeldAndReplacedOnceLetGo) {
+  const std::string name = path("{TEMP}.TXT");
+  HeldFile first;
+  ASSERT_TRUE(first.create(name, nullptr));
+  ASSERT_EQ(::write(first.descriptor(), "first", 5), 5);
+
+  HeldFile second;
+  std::string error;
+  EXPECT_FALSE(second.create(name, &error));
+  EXPECT_EQ(error, kHeldByAnotherRun);
+  EXPECT_FALSE(second.isOpen());
+  EXPECT_EQ(testsupport::fileBytes(name), "first");
+  EXPECT_EQ(namesIn(dir_), std::vector<std::string>{"{TEMP}.TXT"});
+
+  // A process holding the name with a lock of its own is refused alike.
+  first.close();  // as at the end of a run that stopped: the name stays
+  const int other = ::open(name.c_str(), O_RDONLY);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(flock(other, LOCK_EX), 0);
+  EXPECT_FALSE(second.create(name, &error));
+  EXPECT_EQ(error, kHeldByAnotherRun);
+  ::close(other);
+
+  // Left over, held by nobody: replaced by an empty file of our own.
+  ASSERT_TRUE(second.create(name, &error)) << error;
+  EXPECT_EQ(testsupport::fileBytes(name), "");
+  struct stat named;
+  struct stat held;
+  ASSERT_EQ(stat(name.c_str(), &named), 0);
+  ASSERT_EQ(fstat(second.descriptor(), &held), 0);
+  EXPECT_EQ(named.st_ino, held.st_ino);
+  EXPECT_EQ(namesIn(dir_), std::vector<std::string>{"{TEMP}.TXT"});
+  EXPECT_TRUE(second.remove(&error)) << error;
+  EXPECT_TRUE(namesIn(dir_).empty());
+}
+
+TEST_F(TempDir, HeldFileTakesTheNameFromWhatIsNoRunsFile) {
+  const std::string name = path("{TEMP}.TXT");
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+  } cases[] = {
+      {"a file", [&] { write("{TEMP}.TXT", "left over"); }},
+      {"a link", [&] { ASSERT_EQ(symlink(path("victim").c_str(), name.c_str()), 0); }},
+      {"a dangling link", [&] { ASSERT_EQ(symlink(path("nowhere").c_str(), name.c_str()), 0); }},
+      {"a FIFO", [&] { ASSERT_EQ(mkfifo(name.c_str(), 0600), 0); }},
+  };
+  for (const Case& c : cases) {
+    write("victim", "keep me");
+    c.plant();
+    HeldFile file;
+    std::string error;
+    ASSERT_TRUE(file.create(name, &error)) << c.what << ": " << error;
+    struct stat named;
+    ASSERT_EQ(lstat(name.c_str(), &named), 0);
+    EXPECT_TRUE(S_ISREG(named.st_mode)) << c.what;
+    EXPECT_EQ(testsupport::fileBytes(name), "") << c.what;
+    EXPECT_EQ(testsupport::fileBytes(path("victim")), "keep me") << c.what;
+    ASSERT_TRUE(file.remove(&error)) << error;
+    EXPECT_EQ(namesIn(dir_), std::vector<std::string>{"victim"}) << c.what;
+  }
+}
+
+// A name that no longer names the file (taken over behind its back) is
+// not the holder's to remove.
+TEST_F(TempDir, HeldFileRemovesOnlyItsOwnName) {
+  const std::string name = path("{TEMP}.TXT");
+  HeldFile file;
+  ASSERT_TRUE(file.create(name, nullptr));
+  ASSERT_EQ(::unlink(name.c_str()), 0);
+  write("{TEMP}.TXT", "someone else's");
+  std::string error;
+  EXPECT_TRUE(file.remove(&error)) << error;
+  EXPECT_EQ(testsupport::fileBytes(name), "someone else's");
 }
 
 // A line and its end given apart land in the file exactly as if joined,

@@ -51,7 +51,7 @@ class StageLineTest : public ::testing::Test {
   void finish() { finishInto(run()); }
   Lines staged() {
     EXPECT_EQ(endStatus(run(), closeStagingFile(run())), -1);
-    Lines lines = stagedLines();
+    Lines lines = stagedLines(run());
     EXPECT_EQ(static_cast<int64_t>(lines.size()), run().counters.linesStaged);
     return lines;
   }
@@ -95,7 +95,7 @@ TEST(StageLineTableTest, EachCombinationOfOptions) {
     for (const char* line : {"AAA1", "AAA2", "BBB1"}) stageInto(t.run, line);
     finishInto(t.run);
     ASSERT_EQ(endStatus(t.run, closeStagingFile(t.run)), -1);
-    EXPECT_EQ(stagedLines(), row.expected) << row.name;
+    EXPECT_EQ(stagedLines(t.run), row.expected) << row.name;
     EXPECT_EQ(t.run.counters.linesStaged,
               static_cast<int64_t>(row.expected.size()));
   }
@@ -115,7 +115,7 @@ TEST(StageLineTableTest, BreakWithSumsClosesEveryGroupAndAddsGrandTotals) {
     }
     finishInto(t.run);
     ASSERT_EQ(endStatus(t.run, closeStagingFile(t.run)), -1);
-    EXPECT_EQ(stagedLines(),
+    EXPECT_EQ(stagedLines(t.run),
               (Lines{keyed("AAA", "  10"), keyed("AAA", "  20"),
                      "  Ct: 2     30", "", keyed("BBB", "   5"),
                      "  Ct: 1     5", "", "  Grand: 3  35", ""}))

@@ -1,6 +1,7 @@
 #include "staging/staging_store.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -24,8 +25,7 @@ Outcome stagingFailure(const char* what, const std::string& reason) {
 // disk it holds the space that ran out: it goes before the run stops.
 Outcome writeFailure(Run& run, const std::string& reason) {
   std::string ignored;
-  run.staging.writer.close(&ignored);
-  platform::removeFile(kStagingFileName, &ignored);
+  run.staging.writer.remove(&ignored);
   return stagingFailure("Cannot write", reason);
 }
 
@@ -47,6 +47,22 @@ Outcome refuseUserFile(Run& run) {
                                 upperCase(*name) + ".  Rename it first.");
   }
   return Outcome::goOn();
+}
+
+// The length of `text` without the blanks at its end, which are padding
+// and read back as such. Once per staged line over mostly blanks: eight at
+// a time.
+size_t withoutPadding(std::string_view text) {
+  constexpr uint64_t kEightBlanks = 0x2020202020202020ull;
+  size_t end = text.size();
+  while (end >= 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + end - 8, 8);
+    if (word != kEightBlanks) break;
+    end -= 8;
+  }
+  while (end > 0 && text[end - 1] == ' ') --end;
+  return end;
 }
 
 }  // namespace
@@ -77,8 +93,8 @@ void setStageBuffer(Run& run, std::string_view lead, std::string_view text) {
 
 Outcome createStagingFile(Run& run) {
   std::string error;
-  if (run.staging.writer.isOpen()) run.staging.writer.close(&error);
-  error.clear();
+  run.staging.reader.close();
+  run.staging.writer.letGo();
   if (Outcome refused = refuseUserFile(run); refused.stopped()) return refused;
   if (!run.staging.writer.create(kStagingFileName, &error))
     return stagingFailure("Cannot create", error);
@@ -93,12 +109,14 @@ Outcome putStageRecord(Run& run) {
     appendPrintColumns(run, run.stageBuffer, 0, selected);
     setStageBuffer(run, selected);
   }
-  if (run.stageBuffer.size() != static_cast<size_t>(kRecordLength)) {
+  // Short only if set from outside; a longer one holds more bytes than
+  // columns, and is stored whole.
+  if (run.stageBuffer.size() < static_cast<size_t>(kRecordLength)) {
     run.stageBuffer.resize(kRecordLength, ' ');
   }
+  const size_t length = withoutPadding(run.stageBuffer);
   std::string error;
-  if (!run.staging.writer.append(run.stageBuffer.data(), kRecordLength,
-                                 &error)) {
+  if (!run.staging.writer.append(run.stageBuffer.data(), length, &error)) {
     return writeFailure(run, error);
   }
   run.counters.linesStaged += 1;
@@ -106,20 +124,22 @@ Outcome putStageRecord(Run& run) {
 }
 
 Outcome closeStagingFile(Run& run) {
-  if (!run.staging.writer.isOpen()) return Outcome::goOn();
+  platform::RecordWriter& writer = run.staging.writer;
+  if (!writer.isOpen() || writer.isClosed()) return Outcome::goOn();
   std::string error;
-  if (!run.staging.writer.close(&error)) return writeFailure(run, error);
+  if (!writer.close(&error)) return writeFailure(run, error);
   return Outcome::goOn();
 }
 
 Outcome readStageRecord(Run& run, int64_t n, int stream) {
-  run.stageBuffer.assign(kRecordLength, '\0');
+  std::string_view record;
   // Record numbers start at 1; anything before that is as empty as a
-  // record beyond the end.
-  if (n < 1) return Outcome::goOn();
-  std::string error;
-  if (!run.staging.reader.read(n, &run.stageBuffer[0], stream, &error))
-    return stagingReadFailure(error);
+  // record beyond the end, which the view gives as NULs.
+  if (Outcome read = stageRecordView(run, n, stream, &record); read.stopped())
+    return read;
+  run.stageBuffer.assign(record.data(), record.size());
+  if (run.stageBuffer.size() < static_cast<size_t>(kRecordLength))
+    run.stageBuffer.resize(kRecordLength, ' ');
   return Outcome::goOn();
 }
 
@@ -127,7 +147,9 @@ Outcome openStagingForReading(Run& run, int streams) {
   if (Outcome closed = closeStagingFile(run); closed.stopped()) return closed;
   run.staging.reader.close();
   std::string error;
-  if (!run.staging.reader.open(kStagingFileName, kRecordLength, &error))
+  // Through the descriptor the file was created with, never by name: the
+  // name may by now be another run's.
+  if (!run.staging.reader.open(run.staging.writer, &error))
     return stagingReadFailure(error);
   run.staging.reader.setStreams(streams < 1 ? 1 : streams);
   return Outcome::goOn();
@@ -144,12 +166,9 @@ void releaseStageRecordsBefore(Run& run, int64_t n) {
 Outcome deleteStagingFile(Run& run) {
   run.staging.reader.close();
   std::string error;
-  if (run.staging.writer.isOpen()) run.staging.writer.close(&error);
-  error.clear();
-  // A file already gone is as good as removed.
-  if (!platform::removeFile(kStagingFileName, &error) &&
-      platform::pathExists(kStagingFileName))
-    return stagingFailure("Cannot delete", error);
+  // A file already gone is as good as removed; a name that is no longer
+  // this run's file is left to its owner.
+  if (!run.staging.writer.remove(&error)) return stagingFailure("Cannot delete", error);
   return Outcome::goOn();
 }
 

@@ -20,16 +20,18 @@ void setStageBuffer(Run& run, std::string_view text);
 // neither may lie in the buffer.
 void setStageBuffer(Run& run, std::string_view lead, std::string_view text);
 
-// Deletes a leftover "{TEMP}.TXT" and creates it afresh. When that fails the
-// run stops with a line naming the file and the reason.
+// Deletes a leftover "{TEMP}.TXT" and creates it afresh, held by this run:
+// one that another run holds is refused. When that fails the run stops
+// with a line naming the file and the reason.
 Outcome createStagingFile(Run& run);
-// Writes stageBuffer as the next record (after the /PRINT selection) and
-// counts it in linesStaged. A file that cannot be written is removed before
-// the run stops.
+// Writes stageBuffer as the next record (after the /PRINT selection),
+// without its trailing blanks, and counts it in linesStaged. A file that
+// cannot be written is removed before the run stops.
 Outcome putStageRecord(Run& run);
-// Flushes and closes the file after the reading phase.
+// Flushes the file after the reading phase; it stays open for composing.
 Outcome closeStagingFile(Run& run);
-// Reads record n (1-based) into stageBuffer; beyond the end: 200 NULs.
+// Reads record n (1-based) into stageBuffer, padded with blanks to 200
+// characters; beyond the end: 200 NULs.
 Outcome readStageRecord(Run& run, int64_t n, int stream = 0);
 
 // "Cannot read {TEMP}.TXT: reason".
@@ -37,22 +39,26 @@ Outcome stagingReadFailure(const std::string& reason);
 // Opens the file for reading by record number; `streams` windows (one per
 // page column) are kept for contiguous reads.
 Outcome openStagingForReading(Run& run, int streams);
-// Record n as readStageRecord would read it, without copying it into
-// stageBuffer: 200 characters, valid until the next read of the file.
-// Inline: the composer asks for every record of every page column.
+// Record n as it was staged, without the blanks that padded it (so it may be
+// empty, and longer than 200 bytes), valid until the next read of the file.
+// A record beyond the end gives 200 NULs. Inline: the composer asks for
+// every record of every page column.
 inline Outcome stageRecordView(Run& run, int64_t n, int stream,
                                std::string_view* view) {
   static const char kNulRecord[kRecordLength] = {};
   const char* record = nullptr;
-  if (n >= 1 && !run.staging.reader.view(n, stream, &record, &run.staging.readError))
+  size_t length = 0;
+  if (n >= 1 &&
+      !run.staging.reader.view(n, stream, &record, &length, &run.staging.readError))
     return stagingReadFailure(run.staging.readError);
-  *view = std::string_view(record != nullptr ? record : kNulRecord, kRecordLength);
+  *view = record != nullptr ? std::string_view(record, length)
+                            : std::string_view(kNulRecord, kRecordLength);
   return Outcome::goOn();
 }
 // The composer is past every record before n: the file may give their
 // storage back early instead of holding it all until it is deleted.
 void releaseStageRecordsBefore(Run& run, int64_t n);
-// Closes and deletes "{TEMP}.TXT".
+// Closes and deletes "{TEMP}.TXT" while it is still this run's file.
 Outcome deleteStagingFile(Run& run);
 
 }  // namespace folioset

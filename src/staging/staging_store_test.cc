@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "toolkit/toolkit.h"
 
@@ -58,7 +60,8 @@ TEST(StagingStoreTest, RecordsReadBackByNumberAndBeyondTheEndAreNul) {
   }
   EXPECT_EQ(t.run.counters.linesStaged, 4);
   ASSERT_EQ(endStatus(t.run, closeStagingFile(t.run)), -1);
-  EXPECT_EQ(fs::file_size("{TEMP}.TXT"), 800u);
+  // Each record takes its length and its bytes, without the padding.
+  EXPECT_EQ(fs::file_size("{TEMP}.TXT"), 29u);
 
   ASSERT_EQ(endStatus(t.run, openStagingForReading(t.run, 2)), -1);
   // Out of order and across streams, as the composer reads them.
@@ -87,6 +90,75 @@ TEST(StagingStoreTest, RecordsReadBackByNumberAndBeyondTheEndAreNul) {
   EXPECT_EQ(t.out, "");
 }
 
+// Lines of any length up to the cap come back whole (a line of 200 columns
+// may take many more bytes than 200); only the padding is dropped.
+TEST(StagingStoreTest, RecordsOfAnyLengthComeBackWhole) {
+  TempWorkDir dir;
+  TestRun t;
+  std::string utf8;
+  while (utf8.size() < 4096) utf8 += "\xe2\x94\x80\xc3\xa9";  // multi-byte letters
+  const struct {
+    const char* name;
+    std::string staged;
+    std::string view;  // as the composer sees it
+  } cases[] = {
+      {"blank", std::string(200, ' '), ""},
+      {"short", "short" + std::string(195, ' '), "short"},
+      {"inner blanks", "a  b" + std::string(196, ' '), "a  b"},
+      {"full", std::string(200, 'x'), std::string(200, 'x')},
+      {"over 200 bytes", std::string(600, 'y') + "   ", std::string(600, 'y')},
+      {"4096 UTF-8 bytes", utf8, utf8},
+      {"NUL first", std::string("\0rest", 5) + std::string(195, ' '), std::string("\0rest", 5)},
+  };
+  ASSERT_EQ(endStatus(t.run, createStagingFile(t.run)), -1);
+  for (const auto& c : cases) {
+    t.run.stageBuffer = c.staged;
+    ASSERT_EQ(endStatus(t.run, putStageRecord(t.run)), -1) << c.name;
+  }
+  ASSERT_EQ(endStatus(t.run, openStagingForReading(t.run, 2)), -1);
+  int64_t n = 0;
+  for (const auto& c : cases) {
+    ++n;
+    std::string_view view;
+    ASSERT_EQ(endStatus(t.run, stageRecordView(t.run, n, static_cast<int>(n % 2), &view)), -1);
+    EXPECT_EQ(view, c.view) << c.name;
+    // Read into the buffer: padded to 200 again, never cut.
+    ASSERT_EQ(endStatus(t.run, readStageRecord(t.run, n)), -1);
+    std::string padded = c.view;
+    if (padded.size() < 200) padded.resize(200, ' ');
+    EXPECT_EQ(t.run.stageBuffer, padded) << c.name;
+  }
+  // Beyond the end: 200 NULs, as a record with NUL in front shows.
+  std::string_view view;
+  ASSERT_EQ(endStatus(t.run, stageRecordView(t.run, n + 1, 0, &view)), -1);
+  EXPECT_EQ(view, std::string(200, '\0'));
+  EXPECT_EQ(t.out, "");
+}
+
+// Two runs in one directory: the second is refused at once while the first
+// holds the file, and the first reads back its own records even when its
+// name has been taken over meanwhile; that file is not the first's to delete.
+TEST(StagingStoreTest, EachRunKeepsItsOwnFile) {
+  TempWorkDir dir;
+  TestRun first;
+  ASSERT_EQ(endStatus(first.run, createStagingFile(first.run)), -1);
+  setStageBuffer(first.run, "mine");
+  ASSERT_EQ(endStatus(first.run, putStageRecord(first.run)), -1);
+
+  TestRun second;
+  EXPECT_EQ(endStatus(second.run, createStagingFile(second.run)), kExitRefused);
+  EXPECT_EQ(second.out.rfind("Cannot create {TEMP}.TXT: another run is using it\n", 0), 0u)
+      << second.out;
+
+  ASSERT_EQ(endStatus(first.run, closeStagingFile(first.run)), -1);
+  fs::remove("{TEMP}.TXT");
+  testsupport::writeFile("{TEMP}.TXT", std::string("\x05other", 6));
+  EXPECT_EQ(testsupport::stagedLines(first.run), std::vector<std::string>{"mine"});
+  EXPECT_EQ(endStatus(first.run, deleteStagingFile(first.run)), -1);
+  EXPECT_EQ(fileBytes("{TEMP}.TXT"), std::string("\x05other", 6));
+  EXPECT_EQ(first.out, "");
+}
+
 TEST(StagingStoreTest, LeftoverFileIsReplacedNotAppendedTo) {
   TempWorkDir dir;
   { std::ofstream("{TEMP}.TXT") << std::string(600, 'q'); }
@@ -95,7 +167,8 @@ TEST(StagingStoreTest, LeftoverFileIsReplacedNotAppendedTo) {
   setStageBuffer(t.run, "new");
   ASSERT_EQ(endStatus(t.run, putStageRecord(t.run)), -1);
   ASSERT_EQ(endStatus(t.run, closeStagingFile(t.run)), -1);
-  EXPECT_EQ(fileBytes("{TEMP}.TXT"), "new" + std::string(197, ' '));
+  EXPECT_EQ(fs::file_size("{TEMP}.TXT"), 4u);
+  EXPECT_EQ(testsupport::stagedLines(t.run), std::vector<std::string>{"new"});
 }
 
 TEST(StagingStoreTest, LinkLeftInPlaceIsNotFollowed) {
@@ -109,7 +182,7 @@ TEST(StagingStoreTest, LinkLeftInPlaceIsNotFollowed) {
   ASSERT_EQ(endStatus(t.run, closeStagingFile(t.run)), -1);
   EXPECT_EQ(fileBytes("victim"), "keep me");
   EXPECT_FALSE(fs::is_symlink("{TEMP}.TXT"));
-  EXPECT_EQ(fs::file_size("{TEMP}.TXT"), 200u);
+  EXPECT_EQ(testsupport::stagedLines(t.run), std::vector<std::string>{"staged"});
 }
 
 TEST(StagingStoreTest, UncreatableFileStopsWithItsNameAndReason) {
@@ -160,7 +233,7 @@ TEST(StagingStoreTest, PrintSelectionAppliesAtThePut) {
   ASSERT_EQ(endStatus(t.run, putStageRecord(t.run)), -1);
   EXPECT_EQ(t.run.stageBuffer, "ABCDE  TUV  " + std::string(188, ' '));
   ASSERT_EQ(endStatus(t.run, closeStagingFile(t.run)), -1);
-  EXPECT_EQ(testsupport::stagedLines(), std::vector<std::string>{"ABCDE  TUV"});
+  EXPECT_EQ(testsupport::stagedLines(t.run), std::vector<std::string>{"ABCDE  TUV"});
 }
 
 }  // namespace

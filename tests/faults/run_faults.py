@@ -460,6 +460,82 @@ def case_staging_name_taken_by_a_file_the_run_reads():
     expect_refused_untouched(table)
 
 
+HELD = "Cannot create {TEMP}.TXT: another run is using it"
+
+
+def no_work_files_left(w, keep):
+    """Nothing but `keep` in the directory: no staging file, no temporary name."""
+    left = sorted(set(w.snapshot()) - set(keep))
+    check(not left, "files left: %s" % left)
+
+
+def case_staging_file_held_by_a_live_run():
+    # Parked while reading, the first run holds the staging file: the next
+    # is refused at once and touches nothing. Once the first is killed, what
+    # it left is nobody's and the next run replaces it.
+    w = Work()
+    try:
+        w.write("big.txt", BIG)
+        w.write("in.txt", SMALL)
+        marker = w.p("parked")
+        env = fault_env(file="big.txt", op="read", after=300000, action="pause", marker=marker)
+        proc = start(w, ["big.txt", "big.prn"], env=env)
+        try:
+            wait_for(lambda: os.path.exists(marker), proc, "the program to reach the reading")
+            before = w.snapshot()
+            expect(run(w, ["in.txt", "out.prn"]), 1, HELD)
+            check(w.snapshot() == before, "the refused run changed files")
+        finally:
+            proc.kill()
+            finish(proc)
+        os.remove(marker)
+        check(w.exists("{TEMP}.TXT"), "the killed run's staging file is gone")
+        expect(run(w, ["in.txt", "out.prn"]), 0)
+        check(w.read("out.prn") == clean_output(SMALL), "output differs from a clean run")
+        no_work_files_left(w, ["big.txt", "in.txt", "out.prn"])
+    finally:
+        w.close()
+
+
+def case_concurrent_runs_in_one_directory():
+    # Three runs at once, again and again: each writes exactly its own
+    # output, or is refused with the message and writes nothing.
+    names = ["a", "b", "c"]
+    inputs = {n: text_lines(30000, prefix=n * 3) for n in names}
+    w = Work()
+    try:
+        for n in names:
+            w.write("%s.txt" % n, inputs[n])
+        wanted = {}
+        for n in names:  # one at a time first: each run's own output
+            expect(run(w, ["%s.txt" % n, "%s.prn" % n, "/COLUMNS=3"]), 0)
+            wanted[n] = w.read("%s.prn" % n)
+            os.remove(w.p("%s.prn" % n))
+        rounds = refused = 0
+        deadline = time.monotonic() + 3
+        while rounds < 4 or (time.monotonic() < deadline and rounds < 40):
+            rounds += 1
+            procs = {n: start(w, ["%s.txt" % n, "%s.prn" % n, "/COLUMNS=3"]) for n in names}
+            finished = {n: finish(p) for n, p in procs.items()}
+            done = 0
+            for n, p in finished.items():
+                if p.returncode == 0:
+                    expect(p, 0)
+                    check(w.read("%s.prn" % n) == wanted[n],
+                          "round %d: %s.prn is not %s's own output" % (rounds, n, n))
+                    done += 1
+                    os.remove(w.p("%s.prn" % n))
+                else:
+                    expect(p, 1, HELD)
+                    check(not w.exists("%s.prn" % n), "round %d: refused run left %s.prn" % (rounds, n))
+                    refused += 1
+            check(done >= 1, "round %d: every run refused" % rounds)
+            no_work_files_left(w, ["%s.txt" % n for n in names])
+        print("     %d rounds, %d of %d runs refused" % (rounds, refused, 3 * rounds))
+    finally:
+        w.close()
+
+
 # ---------------------------------------------------------------- signals
 
 def interrupted(phase, sig):

@@ -47,11 +47,12 @@ struct DataRun : TestRun {
     run.fieldTable.values.assign(fields.size(), std::string());
   }
 
-  // The staged records without the blanks that pad them to 200.
+  // The staged records without the blanks that pad them to 200; as many as
+  // were counted.
   std::vector<std::string> staged() {
-    EXPECT_EQ(endStatus(run, closeStagingFile(run)), -1) << out;
-    EXPECT_EQ(std::filesystem::file_size(kStagingFileName) % kRecordLength, 0u);
-    return stagedLines();
+    std::vector<std::string> lines = stagedLines(run);
+    EXPECT_EQ(static_cast<int64_t>(lines.size()), run.counters.linesStaged);
+    return lines;
   }
 };
 

@@ -151,23 +151,23 @@ inline const std::string& helpBanner() {
   return banner;
 }
 
-// The records of the staging file in the working directory, each with its
-// trailing blanks removed (the record form cannot tell them from padding).
-inline std::vector<std::string> stagedLines() {
-  std::string bytes = fileBytes(kStagingFileName);
-  std::vector<std::string> lines;
-  for (size_t at = 0; at + kRecordLength <= bytes.size(); at += kRecordLength) {
-    lines.emplace_back(
-        withoutTrailingBlanks(std::string_view(bytes).substr(at, kRecordLength)));
-  }
-  return lines;
-}
-
-// The same after closing the run's staging file, which must close cleanly.
+// The records of the run's staging file, read back after closing it (which
+// must go cleanly), each with its trailing blanks removed (the file cannot
+// tell them from padding).
 inline std::vector<std::string> stagedLines(Run& run) {
+  std::vector<std::string> lines;
   const Outcome closed = closeStagingFile(run);
   EXPECT_FALSE(closed.stopped()) << closed.line();
-  return stagedLines();
+  const Outcome opened = openStagingForReading(run, 1);
+  EXPECT_FALSE(opened.stopped()) << opened.line();
+  if (closed.stopped() || opened.stopped()) return lines;
+  for (int64_t n = 1; n <= run.staging.reader.records(); ++n) {
+    std::string_view record;
+    const Outcome read = stageRecordView(run, n, 0, &record);
+    EXPECT_FALSE(read.stopped()) << read.line();
+    lines.emplace_back(withoutTrailingBlanks(record));
+  }
+  return lines;
 }
 
 }  // namespace folioset::testsupport
