@@ -23,6 +23,10 @@ class TextPageSink : public PageSink {
   bool writeLine(std::string_view text, std::string* error) override;
   bool endPage(std::string_view eject, std::string* error) override;
   bool close(std::string* error) override;
+  // After close(): the pages take the place of the file of that name, if
+  // `mayReplace` allows (see platform::OutputFile::commit). Until then, and
+  // when the sink goes without it, the file there is untouched.
+  bool commit(bool mayReplace, std::string* error);
 
  private:
   bool put(std::string_view bytes, std::string* error);

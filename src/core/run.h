@@ -38,6 +38,11 @@ struct Run {
   std::string stageBuffer;  // always 200 characters
   std::string commandTail;  // the command line after the program's name
   bool escapeSeen = false;  // Esc stopped a phase; the run ends with status 2
+  // The file the pages take the place of: the output name, or the existing
+  // file it found whatever its case ("" until decided: the output name).
+  std::string outputTarget;
+  // The user agreed that an existing file there be replaced.
+  bool outputMayReplace = false;
 
   platform::Console& console;
   platform::Keyboard& keyboard;

@@ -147,7 +147,8 @@ TEST(ParseOptionsTest, EveryRowOfTheOptionTable) {
       {"/BREAK=1-5", brk, "1-5"},
       {"/print=v2,v3", print, "V2,V3"},
       {"a b", names, "A|B"},
-      {"- b", names, "-|B"},
+      {"- b", names, "(standard input)|B"},
+      {"a -", names, "A|(standard output)"},
       {"/tmp/in.txt /tmp/Out.txt", names, "/TMP/IN.TXT|/TMP/OUT.TXT"},
   };
   for (const OptionCase& c : cases) {

@@ -1,4 +1,5 @@
-// A file written sequentially through a large buffer.
+// A file written sequentially through a large buffer, and the rules by which
+// an output takes the place of the file it replaces.
 #ifndef FOLIOSET_PLATFORM_OUTPUT_FILE_H_
 #define FOLIOSET_PLATFORM_OUTPUT_FILE_H_
 
@@ -18,23 +19,49 @@ class OutputFile {
   // Creates `path` (or empties it). With `exclusive`, the file must not exist
   // and a link in its place is not followed.
   bool create(const std::string& path, bool exclusive, std::string* error);
+  // Starts an output named `target` without touching what is there: a new
+  // or regular file (also the one a chain of symbolic links ends at) is
+  // written to a fresh temporary file in its directory, which commit() puts
+  // in its place; a device, FIFO or socket is written in place; "-" is
+  // standard output. A directory is refused. Until commit() a signal
+  // removes the temporary file.
+  bool open(const std::string& target, std::string* error);
+  // After a successful close(): the temporary file takes the target's
+  // place. Without `mayReplace` a file found there by then is kept (EEXIST).
+  // Nothing to do for an output written in place.
+  bool commit(bool mayReplace, std::string* error);
+  // True while a temporary file stands in for the target.
+  bool writesTemporaryFile() const { return !temporaryPath_.empty(); }
   bool write(std::string_view bytes, std::string* error);
   // `bytes` followed by `tail`, exactly as one write of the two joined.
   bool write(std::string_view bytes, std::string_view tail, std::string* error);
-  // Flushes and closes; reports a failure of the last writes.
+  // Flushes and closes (a temporary file also reaches the disk: fsync);
+  // reports a failure of the last writes.
   bool close(std::string* error);
   bool isOpen() const { return fd_ >= 0; }
 
  private:
   bool flush(std::string* error);
   bool writeAll(const char* bytes, size_t size, std::string* error);
+  void discardTemporaryFile();
 
   int fd_ = -1;
+  std::string temporaryPath_;  // "" when written in place
+  std::string finalPath_;      // where the temporary file goes
   // A plain array: most writes are a record or a row, copied in with one
   // memcpy and handed to the system in large blocks.
   std::unique_ptr<char[]> buffer_;
   size_t used_ = 0;
 };
+
+// The name standing for standard output as an output file.
+constexpr const char* kStandardStream = "-";
+
+// True when an output may take the place of the existing `path`: it is not
+// a directory, and for a regular file the directory it lives in lets it be
+// replaced and the file is not immutable. A device, FIFO or socket is
+// written in place and always may. On refusal `error` gets the reason.
+bool mayReplaceFile(const std::string& path, std::string* error);
 
 }  // namespace folioset::platform
 

@@ -7,6 +7,7 @@
 
 #include "core/run.h"
 #include "platform/files.h"
+#include "platform/signals.h"
 #include "staging/column_ranges.h"
 #include "util/text_helpers.h"
 
@@ -82,6 +83,7 @@ Outcome createStagingFile(Run& run) {
   if (Outcome refused = refuseUserFile(run); refused.stopped()) return refused;
   if (!run.staging.writer.create(kStagingFileName, &error))
     return stagingFailure("Cannot create", error);
+  platform::removeOnSignal(kStagingFileName);
   return Outcome::goOn();
 }
 
@@ -150,6 +152,7 @@ Outcome deleteStagingFile(Run& run) {
   if (!platform::removeFile(kStagingFileName, &error) &&
       platform::pathExists(kStagingFileName))
     return stagingFailure("Cannot delete", error);
+  platform::keepOnSignal(kStagingFileName);
   return Outcome::goOn();
 }
 
