@@ -119,7 +119,9 @@ class ComposerTest : public ::testing::Test {
     const int status = testsupport::endStatus(run_, composePages(run_, sink));
     std::string error;
     // The pages stand under their name only once put in place.
-    if (status == -1) EXPECT_TRUE(sink.commit(true, &error)) << error;
+    if (status == -1) {
+      EXPECT_TRUE(sink.commit(true, &error)) << error;
+    }
     return status;
   }
 

@@ -105,7 +105,9 @@ Outcome decideOutputReplacement(Run& run, std::string* replaced) {
   std::string path;
   if (Outcome clear = checkCollisions(run, &path); clear.stopped())
     return clear;
-  if (path.empty()) return Outcome::goOn();
+  // A printer, a terminal or a FIFO takes the pages as they come: nothing
+  // of it is replaced, so there is nothing to ask.
+  if (path.empty() || platform::isWrittenInPlace(path)) return Outcome::goOn();
 
   if (s.overwrite == OverwritePolicy::kRefuse)
     return Outcome::stop(

@@ -98,6 +98,11 @@ bool putInPlace(const std::string& from, const std::string& to, bool mayReplace)
 
 }  // namespace
 
+bool isWrittenInPlace(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
 bool mayReplaceFile(const std::string& path, std::string* error) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return true;  // a dangling link: a new file

@@ -57,6 +57,10 @@ class OutputFile {
 // The name standing for standard output as an output file.
 constexpr const char* kStandardStream = "-";
 
+// True when `path` is a device, FIFO or socket (also at the end of a link):
+// an output there is written in place, and nothing is replaced.
+bool isWrittenInPlace(const std::string& path);
+
 // True when an output may take the place of the existing `path`: it is not
 // a directory, and for a regular file the directory it lives in lets it be
 // replaced and the file is not immutable. A device, FIFO or socket is

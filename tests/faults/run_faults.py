@@ -294,8 +294,10 @@ def case_output_file_read_only():
         p = run(w, ["in.txt", "out.prn", "/OVERWRITE"], unprivileged=True)
         if p.returncode == 0:
             check(w.read("out.prn") == clean_output(SMALL), "replacement output incomplete")
+            check(stat.S_IMODE(os.stat(w.p("out.prn")).st_mode) == 0o444,
+                  "the replaced file's rights were not kept")
         else:
-            expect(p, 1, "Could not remove output file OUT.PRN")
+            expect(p, 1, "Could not replace output file OUT.PRN")
             check(w.read("out.prn") == b"precious\r\n", "refused file changed")
         check(not w.exists("{TEMP}.TXT"), "staging file left")
     finally:
@@ -311,7 +313,7 @@ def case_output_file_in_read_only_directory():
         os.chmod(w.p("ro"), 0o555)
         before = w.snapshot()
         p = run(w, ["in.txt", "ro/out.prn", "/OVERWRITE"], unprivileged=True)
-        expect(p, 1, "Could not remove output file RO/OUT.PRN: Permission denied")
+        expect(p, 1, "Could not replace output file RO/OUT.PRN: Permission denied")
         check(w.snapshot() == before, "files changed")
     finally:
         w.close()
@@ -328,7 +330,7 @@ def case_output_file_immutable():
             raise Skip("this file system has no immutable flag")
         before = w.snapshot()
         p = run(w, ["in.txt", "out.prn", "/OVERWRITE"])
-        expect(p, 1, "Could not remove output file OUT.PRN: Operation not permitted")
+        expect(p, 1, "Could not replace output file OUT.PRN: Operation not permitted")
         check(w.snapshot() == before, "files changed")
     finally:
         w.close()
@@ -353,18 +355,58 @@ def case_disk_full_while_staging():
 
 
 def case_disk_full_while_composing():
+    # The old output stays whole: the pages were going to a file beside it.
     w = Work()
     try:
         w.write("big.txt", BIG)
         if w.small_tmpfs("small"):
-            p = run(w, ["big.txt", "small/out.prn"])
+            w.write("small/out.prn", b"old output\r\n")
+            before = w.snapshot()
+            p = run(w, ["big.txt", "small/out.prn", "/OVERWRITE"])
             expect(p, 1, "Cannot write SMALL/OUT.PRN: No space left on device")
         else:
-            p = run(w, ["big.txt", "out.prn"],
-                    env=fault_env(file="out.prn", op="write", after=200000, action="enospc"))
+            w.write("out.prn", b"old output\r\n")
+            before = w.snapshot()
+            p = run(w, ["big.txt", "out.prn", "/OVERWRITE"],
+                    env=fault_env(file=".out.prn.*", op="write", after=200000, action="enospc"))
             expect(p, 1, "Cannot write OUT.PRN: No space left on device")
-        check(not w.exists("{TEMP}.TXT"), "staging file left")
-        check(w.read("big.txt") == BIG, "input changed")
+        check(w.snapshot() == before, "files left or changed: %s" % sorted(w.snapshot()))
+    finally:
+        w.close()
+
+
+def case_output_to_a_full_device():
+    w = Work()
+    try:
+        w.write("in.txt", SMALL)
+        p = run(w, ["in.txt", "/dev/full"])
+        expect(p, 1, "Cannot write /DEV/FULL: No space left on device")
+        check(stat.S_ISCHR(os.stat("/dev/full").st_mode), "/dev/full is no device any more")
+        check(sorted(w.snapshot()) == ["in.txt"], "files left: %s" % sorted(w.snapshot()))
+    finally:
+        w.close()
+
+
+def case_file_size_limit():
+    # `ulimit -f`: the write that passes the limit fails like a full disk
+    # instead of killing the run, and whatever was written goes.
+    import resource
+    w = Work()
+    try:
+        w.write("big.txt", BIG)
+        w.write("out.prn", b"old output\r\n")
+        before = w.snapshot()
+        limit = len(BIG) // 2
+        with tempfile.TemporaryFile() as keys:
+            proc = subprocess.run(
+                [BINARY, "big.txt", "out.prn", "/OVERWRITE"], cwd=w.path, stdin=keys,
+                stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=WAIT,
+                preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit)))
+        proc.text = proc.stdout.decode("latin-1")
+        expect(proc, 1, ": File too large")
+        check(proc.text.rstrip("\n").split("\n")[-1].startswith("Cannot write "),
+              "the last line names no file: %r" % proc.text[-200:])
+        check(w.snapshot() == before, "files left or changed: %s" % sorted(w.snapshot()))
     finally:
         w.close()
 
@@ -374,9 +416,9 @@ def case_disk_full_writing_generated_def():
     try:
         shutil.copy(os.path.join(REPO, "examples", "eire.dbf"), w.p("eire.dbf"))
         p = run(w, ["eire.dbf", "out.prn"],
-                env=fault_env(file="eire.def", op="write", action="enospc"))
+                env=fault_env(file=".eire.def.*", op="write", action="enospc"))
         expect(p, 1, "Could not write the field definition file eire.def: No space left on device")
-        check(not w.exists("out.prn") and not w.exists("{TEMP}.TXT"), "output or staging file made")
+        check(sorted(w.snapshot()) == ["eire.dbf"], "files left: %s" % sorted(w.snapshot()))
     finally:
         w.close()
 
@@ -467,33 +509,30 @@ def interrupted(phase, sig):
     w = Work()
     try:
         w.write("big.txt", BIG)
+        w.write("out.prn", b"old output\r\n")
+        before = w.snapshot()
         marker = w.p("parked")
         if phase == "reading":
             env = fault_env(file="big.txt", op="read", after=300000, action="pause", marker=marker)
         else:
-            env = fault_env(file="out.prn", op="write", after=0, action="pause", marker=marker)
-        proc = start(w, ["big.txt", "out.prn"], env=env)
+            env = fault_env(file=".out.prn.*", op="write", after=0, action="pause", marker=marker)
+        proc = start(w, ["big.txt", "out.prn", "/OVERWRITE"], env=env)
         wait_for(lambda: os.path.exists(marker), proc, "the program to reach the " + phase)
         proc.send_signal(sig)
         finish(proc)
-        check(proc.returncode == -sig, "status %d after signal %d" % (proc.returncode, sig))
-        check(w.read("big.txt") == BIG, "input changed")
-        check(w.exists("{TEMP}.TXT"), "staging file gone: it stays, like after Esc")
-        if phase == "reading":
-            check(not w.exists("out.prn"), "output file made before composing")
         os.remove(marker)
-        # The next run replaces what was left.
-        expect(run(w, ["big.txt", "out.prn", "/OVERWRITE"]), 0)
-        check(not w.exists("{TEMP}.TXT"), "staging file left by the next run")
-        check(w.read("out.prn") == clean_output(BIG),
-              "next run's output differs from a clean run")
+        # Re-raised: a calling shell sees 128 + the signal number.
+        check(proc.returncode == -sig, "status %d after signal %d" % (proc.returncode, sig))
+        check(proc.text.endswith("\nInterrupted.\n"),
+              "console does not end with Interrupted.: %r" % proc.text[-200:])
+        check(w.snapshot() == before, "files left or changed: %s" % sorted(w.snapshot()))
     finally:
         w.close()
 
 
 def case_signals():
     for phase in ("reading", "composing"):
-        for sig in (signal.SIGINT, signal.SIGTERM):
+        for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
             try:
                 interrupted(phase, sig)
             except Fail as e:
@@ -519,7 +558,7 @@ def case_interrupt_while_reading_a_fifo():
             except BrokenPipeError:
                 pass
         check(proc.returncode == -signal.SIGINT, "status %d" % proc.returncode)
-        check(not w.exists("out.prn"), "output file made")
+        check(sorted(os.listdir(w.path)) == ["in.fifo"], "files left: %s" % os.listdir(w.path))
     finally:
         w.close()
 
