@@ -7,7 +7,7 @@ constexpr std::string_view kLineEnd = "\r\n";
 }
 
 bool TextPageSink::open(std::string* error) {
-  return output_.open(path_, error);
+  return resolved_ ? output_.open(target_, error) : output_.open(path_, error);
 }
 
 bool TextPageSink::writeSetup(std::string_view setup, std::string* error) {

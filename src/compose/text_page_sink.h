@@ -14,7 +14,11 @@ namespace folioset {
 
 class TextPageSink : public PageSink {
  public:
+  // Resolves `path` when opened.
   explicit TextPageSink(std::string path) : path_(std::move(path)) {}
+  // A target resolved before the run's work (see platform::OutputTarget).
+  explicit TextPageSink(platform::OutputTarget target)
+      : target_(std::move(target)), resolved_(true) {}
 
   bool open(std::string* error) override;
   bool writeSetup(std::string_view setup, std::string* error) override;
@@ -32,6 +36,8 @@ class TextPageSink : public PageSink {
   bool put(std::string_view bytes, std::string* error);
 
   const std::string path_;
+  const platform::OutputTarget target_;
+  const bool resolved_ = false;
   platform::OutputFile output_;
 };
 

@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/output_file.h"
 
 namespace folioset {
 
@@ -38,9 +39,10 @@ struct Run {
   std::string stageBuffer;  // always 200 characters
   std::string commandTail;  // the command line after the program's name
   bool escapeSeen = false;  // Esc stopped a phase; the run ends with status 2
-  // The file the pages take the place of: the output name, or the existing
-  // file it found whatever its case ("" until decided: the output name).
-  std::string outputTarget;
+  // Where the pages go, decided before the work starts: the output name,
+  // or the existing file it found whatever its case, with its links
+  // followed then. An empty path: not decided, the output name as typed.
+  platform::OutputTarget outputTarget;
   // The user agreed that an existing file there be replaced.
   bool outputMayReplace = false;
 

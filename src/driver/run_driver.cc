@@ -142,7 +142,11 @@ Outcome settleSettings(Run& run) {
   if (Outcome replaceable = checkOutputReplaceable(run, replaced);
       replaceable.stopped())
     return replaceable;
-  run.outputTarget = replaced.empty() ? s.outputPath() : replaced;
+  // Links are followed now: one planted later is replaced, never followed.
+  std::string error;
+  if (!platform::resolveOutputTarget(replaced.empty() ? s.outputPath() : replaced,
+                                     &run.outputTarget, &error))
+    return Outcome::stop("Cannot create " + s.outputName + ": " + error);
   run.outputMayReplace = !replaced.empty();
   if (Outcome checked = checkSettings(run); checked.stopped()) return checked;
   if (Outcome ranges = parseRangeLists(run); ranges.stopped()) return ranges;
@@ -205,7 +209,9 @@ Outcome runPhases(Run& run) {
   if (Outcome closed = closeStagingFile(run); closed.stopped()) return closed;
 
   printStatistics(run);
-  TextPageSink output(run.outputTarget.empty() ? s.outputPath() : run.outputTarget);
+  TextPageSink output = run.outputTarget.path.empty()
+                           ? TextPageSink(s.outputPath())
+                           : TextPageSink(run.outputTarget);
   if (Outcome composed = composePages(run, output); composed.stopped())
     return composed;
   // After Esc the pages done so far stand only where they replace nothing.

@@ -86,8 +86,10 @@ void StdinKeyboard::leaveStandardInput() {
   const int tty = ::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
   if (tty < 0) return;
   // The data itself coming from the terminal: every byte typed is text.
+  // A run in the background must not take the terminal (it would be
+  // stopped the moment it changed its settings).
   struct stat ttyStat, inStat;
-  if (fstat(tty, &ttyStat) != 0 ||
+  if (fstat(tty, &ttyStat) != 0 || tcgetpgrp(tty) != getpgrp() ||
       (fstat(STDIN_FILENO, &inStat) == 0 && S_ISCHR(inStat.st_mode) &&
        inStat.st_rdev == ttyStat.st_rdev)) {
     ::close(tty);

@@ -72,7 +72,7 @@ int createTemporaryBeside(const std::string& path, std::string* temporary) {
 // replaces (and its owner, where that may be given).
 void takeOverRights(int fd, const std::string& replaced) {
   struct stat st;
-  if (stat(replaced.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+  if (lstat(replaced.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
     if (fchown(fd, st.st_uid, st.st_gid) != 0) {
       [[maybe_unused]] int ignored = fchown(fd, static_cast<uid_t>(-1), st.st_gid);
     }
@@ -136,36 +136,62 @@ OutputFile::~OutputFile() {
   discardTemporaryFile();
 }
 
-bool OutputFile::open(const std::string& target, std::string* error) {
+bool resolveOutputTarget(const std::string& name, OutputTarget* target,
+                         std::string* error) {
+  *target = OutputTarget{name, true};
+  if (name == kStandardStream) return true;
+  struct stat st;
+  if (stat(name.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) {
+      if (error != nullptr) *error = systemError(EISDIR);
+      return false;
+    }
+    // Followed by the system when opened: /dev/stdout leads to a pipe
+    // that has no name to follow.
+    if (!S_ISREG(st.st_mode)) return true;
+  } else if (errno != ENOENT) {
+    if (error != nullptr) *error = systemError(errno);
+    return false;
+  }
+  target->inPlace = false;
+  return followLinks(name, &target->path, error);
+}
+
+bool OutputFile::open(const std::string& name, std::string* error) {
+  OutputTarget target;
+  return resolveOutputTarget(name, &target, error) && open(target, error);
+}
+
+bool OutputFile::open(const OutputTarget& target, std::string* error) {
   std::string ignored;
   close(&ignored);
   discardTemporaryFile();
   used_ = 0;
-  if (target == kStandardStream) {
+  if (target.path == kStandardStream) {
     fd_ = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+  } else if (target.inPlace) {
+    // Never emptied or removed: the device or the reader gets the pages.
+    fd_ = ::open(target.path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    struct stat st;
+    // A file put there since is not written over in place.
+    if (fd_ >= 0 && fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
+      ::close(fd_);
+      fd_ = -1;
+      errno = EEXIST;
+    }
   } else {
     struct stat st;
-    const bool exists = stat(target.c_str(), &st) == 0;
-    if (!exists && errno != ENOENT) {
-      if (error != nullptr) *error = systemError(errno);
-      return false;
-    }
-    if (exists && S_ISDIR(st.st_mode)) {
+    if (lstat(target.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
       if (error != nullptr) *error = systemError(EISDIR);
       return false;
     }
-    if (exists && !S_ISREG(st.st_mode)) {
-      // Never emptied or removed: the device or the reader gets the pages.
-      fd_ = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-    } else {
-      if (!followLinks(target, &finalPath_, error)) return false;
-      std::string temporary;
-      fd_ = createTemporaryBeside(finalPath_, &temporary);
-      if (fd_ >= 0) {
-        temporaryPath_ = temporary;
-        removeOnSignal(temporaryPath_.c_str());
-        takeOverRights(fd_, finalPath_);
-      }
+    finalPath_ = target.path;
+    std::string temporary;
+    fd_ = createTemporaryBeside(finalPath_, &temporary);
+    if (fd_ >= 0) {
+      temporaryPath_ = temporary;
+      removeOnSignal(temporaryPath_.c_str());
+      takeOverRights(fd_, finalPath_);
     }
   }
   if (fd_ < 0) {

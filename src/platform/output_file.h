@@ -9,6 +9,19 @@
 
 namespace folioset::platform {
 
+// Where an output goes, decided once, before the run's work. A device, FIFO
+// or socket (also behind links) is written in place under its name, never
+// removed. Anything else is the file at the end of the name's links as they
+// were then: the finished output is renamed over that path, and a link
+// found there later is replaced, never followed.
+struct OutputTarget {
+  std::string path;
+  bool inPlace = false;
+};
+// "-" is standard output, written in place. A directory is refused.
+bool resolveOutputTarget(const std::string& name, OutputTarget* target,
+                         std::string* error);
+
 class OutputFile {
  public:
   OutputFile() = default;
@@ -19,13 +32,13 @@ class OutputFile {
   // Creates `path` (or empties it). With `exclusive`, the file must not exist
   // and a link in its place is not followed.
   bool create(const std::string& path, bool exclusive, std::string* error);
-  // Starts an output named `target` without touching what is there: a new
-  // or regular file (also the one a chain of symbolic links ends at) is
-  // written to a fresh temporary file in its directory, which commit() puts
-  // in its place; a device, FIFO or socket is written in place; "-" is
-  // standard output. A directory is refused. Until commit() a signal
-  // removes the temporary file.
-  bool open(const std::string& target, std::string* error);
+  // Starts an output without touching what is there: a file is written to
+  // a fresh temporary file in its directory, which commit() puts in its
+  // place; a device, FIFO or socket is written in place. Until commit() a
+  // signal removes the temporary file.
+  bool open(const OutputTarget& target, std::string* error);
+  // The same for the target `name` has now.
+  bool open(const std::string& name, std::string* error);
   // After a successful close(): the temporary file takes the target's
   // place. Without `mayReplace` a file found there by then is kept (EEXIST).
   // Nothing to do for an output written in place.
