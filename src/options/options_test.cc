@@ -212,6 +212,25 @@ TEST(ParseOptionsTest, HelpWordsShowTheHelpAndEndWithStatusZero) {
   EXPECT_EQ(p->status, kExitRefused);
 }
 
+// Decided before the console writes its first line; a "-" that is an
+// option's value names no file.
+TEST(ParseOptionsTest, StandardOutputIsFoundBeforeTheRun) {
+  testsupport::TempWorkDir dir;
+  testsupport::writeFile("ctl.opt", "in.txt -\n");
+  const std::pair<const char*, bool> cases[] = {
+      {"in.txt -", true},
+      {"-columns=3 in.txt - /OVERWRITE", true},
+      {"/Cctl.opt", true},
+      {"- out.prn", false},
+      {"in.txt out.prn /DELIM -", false},
+      {"/DELIM - in.txt out.prn", false},
+      {"in.txt ./-", false},
+      {"in.txt", false},
+  };
+  for (const auto& [tail, named] : cases)
+    EXPECT_EQ(namesStandardOutput(tail), named) << tail;
+}
+
 TEST(ParseOptionsTest, OptionsInTheLastSlotsReadEmptyValues) {
   // The default title takes slots 1 and 2; 37 words fill slots 3 to 39.
   std::string fill;
