@@ -58,7 +58,8 @@ Outcome writeDefFile(Run& run) {
   // Like the pages: an old .DEF stays whole until the new one is complete.
   platform::OutputFile out;
   std::string error;
-  if (!out.open(path, &error) || !out.write(text, &error) ||
+  // A FIFO nobody reads is refused rather than waited for.
+  if (!out.open(path, &error, /*waitForReader=*/false) || !out.write(text, &error) ||
       !out.close(&error) || !out.commit(/*mayReplace=*/true, &error))
     return Outcome::stop("Could not write the field definition file " +
                          path + ": " + error);

@@ -157,12 +157,12 @@ bool resolveOutputTarget(const std::string& name, OutputTarget* target,
   return followLinks(name, &target->path, error);
 }
 
-bool OutputFile::open(const std::string& name, std::string* error) {
+bool OutputFile::open(const std::string& name, std::string* error, bool waitForReader) {
   OutputTarget target;
-  return resolveOutputTarget(name, &target, error) && open(target, error);
+  return resolveOutputTarget(name, &target, error) && open(target, error, waitForReader);
 }
 
-bool OutputFile::open(const OutputTarget& target, std::string* error) {
+bool OutputFile::open(const OutputTarget& target, std::string* error, bool waitForReader) {
   std::string ignored;
   close(&ignored);
   discardTemporaryFile();
@@ -171,7 +171,9 @@ bool OutputFile::open(const OutputTarget& target, std::string* error) {
     fd_ = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
   } else if (target.inPlace) {
     // Never emptied or removed: the device or the reader gets the pages.
-    fd_ = ::open(target.path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    fd_ = ::open(target.path.c_str(),
+                 O_WRONLY | O_CLOEXEC | O_NOCTTY | (waitForReader ? 0 : O_NONBLOCK));
+    if (fd_ >= 0 && !waitForReader) fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
     struct stat st;
     // A file put there since is not written over in place.
     if (fd_ >= 0 && fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {

@@ -36,9 +36,11 @@ class OutputFile {
   // a fresh temporary file in its directory, which commit() puts in its
   // place; a device, FIFO or socket is written in place. Until commit() a
   // signal removes the temporary file.
-  bool open(const OutputTarget& target, std::string* error);
+  // Without `waitForReader` a FIFO that nobody reads is refused at once
+  // (ENXIO) instead of waited for.
+  bool open(const OutputTarget& target, std::string* error, bool waitForReader = true);
   // The same for the target `name` has now.
-  bool open(const std::string& name, std::string* error);
+  bool open(const std::string& name, std::string* error, bool waitForReader = true);
   // After a successful close(): the temporary file takes the target's
   // place. Without `mayReplace` a file found there by then is kept (EEXIST).
   // Nothing to do for an output written in place.

@@ -842,6 +842,17 @@ def case_def_file_is_a_fifo():
         proc.text = proc.stdout.decode("latin-1")
         expect(proc, 1, "Could not open the field definition file ")
         check(proc.text.endswith(": not a regular file\n"), "console ends: %r" % proc.text[-200:])
+        # The .DEF generated for a dBASE table: a FIFO nobody reads is
+        # refused at once as well.
+        shutil.copy(os.path.join(REPO, "examples", "eire.dbf"), w.p("eire.dbf"))
+        os.mkfifo(w.p("eire.def"))
+        proc = subprocess.run([BINARY, "eire.dbf", "out.prn"], cwd=w.path,
+                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, timeout=10)
+        proc.text = proc.stdout.decode("latin-1")
+        expect(proc, 1, "Could not write the field definition file eire.def: "
+                        "No such device or address")
+        check(not w.exists("out.prn"), "output made")
     finally:
         w.close()
 
