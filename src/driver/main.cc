@@ -1,6 +1,4 @@
 // folioset: lays out one text or data file as print-ready pages.
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -38,9 +36,9 @@ int main(int argc, char** argv) {
   const std::string tail = platform::joinArguments(args);
   // Pages on standard output leave standard error to the console.
   const bool pagesOnStdout = namesStandardOutput(tail);
-  platform::Console console(pagesOnStdout ? stderr : stdout,
-                            platform::descriptorSupport(pagesOnStdout ? STDERR_FILENO
-                                                                      : STDOUT_FILENO));
+  std::FILE* consoleStream = pagesOnStdout ? stderr : stdout;
+  platform::Console console(consoleStream,
+                            platform::descriptorSupport(fileno(consoleStream)));
   theConsole = &console;
   platform::installSignalHandling(sayInterrupted);
   platform::StdinKeyboard keyboard;
