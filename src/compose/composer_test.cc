@@ -116,7 +116,13 @@ class ComposerTest : public ::testing::Test {
   // it goes on.
   int compose() {
     TextPageSink sink(run_.settings.outputPath());
-    return testsupport::endStatus(run_, composePages(run_, sink));
+    const int status = testsupport::endStatus(run_, composePages(run_, sink));
+    std::string error;
+    // The pages stand under their name only once put in place.
+    if (status == -1) {
+      EXPECT_TRUE(sink.commit(true, &error)) << error;
+    }
+    return status;
   }
 
   std::string output() { return testsupport::fileBytes("out.prn"); }

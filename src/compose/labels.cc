@@ -29,11 +29,17 @@ void prepareLabels(Run& run) {
   // The stamp helpers leave some parts untouched when the file is gone;
   // start them from a defined value.
   int month = 0, day = 0, year = 0;
-  readFileDate(inputPath, month, day, year);
+  int hour = 0, minute = 0, second = 0;
+  if (run.settings.inputIsStandardInput()) {
+    // A stream has no stamp of its own: it is as new as the run.
+    month = now.month, day = now.day, year = now.year;
+    hour = now.hour, minute = now.minute, second = now.second - now.second % 2;
+  } else {
+    readFileDate(inputPath, month, day, year);
+    readFileTime(inputPath, hour, minute, second);
+  }
   std::string inputDateText = "xx/xx/xx";
   fillDateTemplate(month, day, year, inputDateText, run.clock);
-  int hour = 0, minute = 0, second = 0;
-  readFileTime(inputPath, hour, minute, second);
   std::string inputTimeText = "xx:xx";
   fillTimeTemplate(hour, minute, second, inputTimeText);
 
@@ -67,7 +73,9 @@ void prepareLabels(Run& run) {
       replaceAll(text, "^T", nowText);
       replaceAll(text, "^A", inputDateText);
       replaceAll(text, "^I", inputTimeText);
-      replaceAll(text, "^N", inputName);
+      replaceAll(text, "^N", run.settings.inputIsStandardInput()
+                                 ? std::string(kStreamName)
+                                 : inputName);
       lines[count - 1] = std::string(1, alignment) + text;
     }
     // Slots past the count are never read again; clear them so no stale

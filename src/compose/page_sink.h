@@ -21,7 +21,8 @@ class PageSink {
  public:
   virtual ~PageSink() = default;
 
-  // Creates (or empties) the destination; nothing is written before.
+  // Starts the destination; nothing is written before. A file already
+  // there need not change before the run is done with it.
   virtual bool open(std::string* error) = 0;
 
   // The printer control strings of the run, possibly empty: the setup goes

@@ -7,7 +7,7 @@ constexpr std::string_view kLineEnd = "\r\n";
 }
 
 bool TextPageSink::open(std::string* error) {
-  return output_.create(path_, false, error);
+  return resolved_ ? output_.open(target_, error) : output_.open(path_, error);
 }
 
 bool TextPageSink::writeSetup(std::string_view setup, std::string* error) {
@@ -30,6 +30,10 @@ bool TextPageSink::endPage(std::string_view eject, std::string* error) {
 }
 
 bool TextPageSink::close(std::string* error) { return output_.close(error); }
+
+bool TextPageSink::commit(bool mayReplace, std::string* error) {
+  return output_.commit(mayReplace, error);
+}
 
 bool TextPageSink::put(std::string_view bytes, std::string* error) {
   return bytes.empty() || output_.write(bytes, error);

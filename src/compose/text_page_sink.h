@@ -14,7 +14,11 @@ namespace folioset {
 
 class TextPageSink : public PageSink {
  public:
+  // Resolves `path` when opened.
   explicit TextPageSink(std::string path) : path_(std::move(path)) {}
+  // A target resolved before the run's work (see platform::OutputTarget).
+  explicit TextPageSink(platform::OutputTarget target)
+      : target_(std::move(target)), resolved_(true) {}
 
   bool open(std::string* error) override;
   bool writeSetup(std::string_view setup, std::string* error) override;
@@ -23,11 +27,17 @@ class TextPageSink : public PageSink {
   bool writeLine(std::string_view text, std::string* error) override;
   bool endPage(std::string_view eject, std::string* error) override;
   bool close(std::string* error) override;
+  // After close(): the pages take the place of the file of that name, if
+  // `mayReplace` allows (see platform::OutputFile::commit). Until then, and
+  // when the sink goes without it, the file there is untouched.
+  bool commit(bool mayReplace, std::string* error);
 
  private:
   bool put(std::string_view bytes, std::string* error);
 
   const std::string path_;
+  const platform::OutputTarget target_;
+  const bool resolved_ = false;
   platform::OutputFile output_;
 };
 

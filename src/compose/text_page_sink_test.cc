@@ -33,7 +33,7 @@ TEST(TextPageSinkTest, WritesPagesAsPrinterText) {
   testsupport::TempWorkDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testsupport::writeFile("out.prn", "old contents, emptied on open");
+    testsupport::writeFile("out.prn", "old contents, kept until commit");
     TextPageSink sink("out.prn");
     std::string error;
     ASSERT_TRUE(sink.open(&error)) << error;
@@ -45,6 +45,8 @@ TEST(TextPageSinkTest, WritesPagesAsPrinterText) {
     }
     EXPECT_TRUE(sink.writeReset(c.reset, &error));
     EXPECT_TRUE(sink.close(&error)) << error;
+    EXPECT_EQ(testsupport::fileBytes("out.prn"), "old contents, kept until commit");
+    EXPECT_TRUE(sink.commit(true, &error)) << error;
     EXPECT_EQ(testsupport::fileBytes("out.prn"), c.bytes);
   }
 }

@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/output_file.h"
 #include "util/charset_decoder.h"
 
 namespace folioset {
@@ -42,6 +43,12 @@ struct Run {
   // own): every line, record and field value passes through it first.
   CharsetDecoder inputDecoder;
   bool escapeSeen = false;  // Esc stopped a phase; the run ends with status 2
+  // Where the pages go, decided before the work starts: the output name,
+  // or the existing file it found whatever its case, with its links
+  // followed then. An empty path: not decided, the output name as typed.
+  platform::OutputTarget outputTarget;
+  // The user agreed that an existing file there be replaced.
+  bool outputMayReplace = false;
 
   platform::Console& console;
   platform::Keyboard& keyboard;

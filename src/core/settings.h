@@ -13,6 +13,11 @@ enum class OverwritePolicy { kAsk, kReplace, kRefuse };
 // What a delimited record with a bad or missing field does to the run.
 enum class BadRecords { kAbort, kSkip, kFillMissing };
 
+// "-" as the input or output name: standard input or standard output.
+constexpr const char* kStreamName = "-";
+constexpr const char* kStandardInputName = "(standard input)";
+constexpr const char* kStandardOutputName = "(standard output)";
+
 // Every option value of the run. The numeric options keep the text as typed,
 // which the settings report shows; validation parses each once into its
 // number.
@@ -30,6 +35,8 @@ struct Settings {
   const std::string& outputPath() const {
     return outputTyped.empty() ? outputName : outputTyped;
   }
+  bool inputIsStandardInput() const { return inputTyped == kStreamName; }
+  bool outputIsStandardOutput() const { return outputTyped == kStreamName; }
 
   std::string columnsText = "2";
   std::string linesText = "60";

@@ -58,10 +58,12 @@ Outcome writeDefFile(Run& run) {
     start += width + (field.outputLength > 0 ? gap : 0);
   }
 
+  // Like the pages: an old .DEF stays whole until the new one is complete.
   platform::OutputFile out;
   std::string error;
-  if (!out.create(path, false, &error) || !out.write(text, &error) ||
-      !out.close(&error))
+  // A FIFO nobody reads is refused rather than waited for.
+  if (!out.open(path, &error, /*waitForReader=*/false) || !out.write(text, &error) ||
+      !out.close(&error) || !out.commit(/*mayReplace=*/true, &error))
     return Outcome::stop("Could not write the field definition file " +
                          path + ": " + error);
   return Outcome::goOn();

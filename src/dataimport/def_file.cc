@@ -144,7 +144,8 @@ Outcome readDefFile(Run& run) {
   const std::string& name = run.settings.defName;
   platform::TextReader input;
   std::string error;
-  if (!input.open(name, &error))
+  // A FIFO of that name would wait for a writer that never comes.
+  if (!input.open(name, &error, /*regularOnly=*/true))
     return Outcome::stop("Could not open the field definition file " + name +
                          ": " + error);
 

@@ -14,6 +14,7 @@
 #include "options/options.h"
 #include "options/output_policy.h"
 #include "options/validate.h"
+#include "platform/files.h"
 #include "platform/text_reader.h"
 #include "staging/column_ranges.h"
 #include "staging/stage_line.h"
@@ -132,14 +133,21 @@ int concludeRun(Run& run, const Outcome& outcome) {
 Outcome settleSettings(Run& run) {
   Settings& s = run.settings;
   if (Outcome named = checkFileNames(run); named.stopped()) return named;
+  // Keys read from the data would be lost lines, and lines taken for keys.
+  if (platform::isStandardInput(s.inputPath())) run.keyboard.leaveStandardInput();
   std::string replaced;
   if (Outcome decided = decideOutputReplacement(run, &replaced);
       decided.stopped())
     return decided;
-  // The old output goes once the user has agreed, whatever the later
-  // checks decide.
-  if (Outcome removed = removeReplacedOutput(run, replaced); removed.stopped())
-    return removed;
+  if (Outcome replaceable = checkOutputReplaceable(run, replaced);
+      replaceable.stopped())
+    return replaceable;
+  // Links are followed now: one planted later is replaced, never followed.
+  std::string error;
+  if (!platform::resolveOutputTarget(replaced.empty() ? s.outputPath() : replaced,
+                                     &run.outputTarget, &error))
+    return Outcome::stop("Cannot create " + s.outputName + ": " + error);
+  run.outputMayReplace = !replaced.empty();
   if (Outcome checked = checkSettings(run); checked.stopped()) return checked;
   if (Outcome ranges = parseRangeLists(run); ranges.stopped()) return ranges;
   if (s.inputKind == InputKind::kDelimited) {
@@ -201,9 +209,17 @@ Outcome runPhases(Run& run) {
   if (Outcome closed = closeStagingFile(run); closed.stopped()) return closed;
 
   printStatistics(run);
-  TextPageSink output(s.outputPath());
+  TextPageSink output = run.outputTarget.path.empty()
+                           ? TextPageSink(s.outputPath())
+                           : TextPageSink(run.outputTarget);
   if (Outcome composed = composePages(run, output); composed.stopped())
     return composed;
+  // After Esc the pages done so far stand only where they replace nothing.
+  if (!(run.escapeSeen && run.outputMayReplace)) {
+    std::string error;
+    if (!output.commit(run.outputMayReplace && !run.escapeSeen, &error))
+      return Outcome::stop("Cannot create " + s.outputName + ": " + error);
+  }
   reportLabelOverflows(run);
   return Outcome::goOn();
 }

@@ -253,7 +253,7 @@ TEST(ValidateTest, GapBecomesBlanksAndIndentCountsOnlyWhenWrapping) {
   EXPECT_EQ(v->t.run.settings.indentText, "5");
 }
 
-TEST(ValidateTest, OutputRemovedByThePolicyStaysRemovedAfterALaterRefusal) {
+TEST(ValidateTest, OutputAgreedToIsKeptAfterALaterRefusal) {
   auto v = validate([](Settings& s) {
     writeFile("OUT.TXT", "old");
     s.overwrite = OverwritePolicy::kReplace;
@@ -263,7 +263,7 @@ TEST(ValidateTest, OutputRemovedByThePolicyStaysRemovedAfterALaterRefusal) {
   EXPECT_EQ(v->beforeHelp(),
             std::string(kNamesOk) +
                 "Invalid /LINES= specification.  Must be numeric.\n");
-  EXPECT_FALSE(fs::exists(v->dir.path() / "OUT.TXT"));
+  EXPECT_EQ(testsupport::fileBytes(v->dir.path() / "OUT.TXT"), "old");
 }
 
 TEST(ValidateTest, ReportShowsTypedValuesAndCodesAreDecodedAfterIt) {

@@ -31,8 +31,11 @@ std::string typedWord(std::string word) {
   return word;
 }
 
-// Reads the control file into the text of the second pass.
-Outcome readControlFile(const std::string& name, std::string* text) {
+// Reads the control file into the text of the second pass; with
+// `regularOnly` any other kind of file counts as empty.
+Outcome readControlFile(const std::string& name, std::string* text,
+                        bool regularOnly) {
+  if (regularOnly && !platform::isRegularFile(name)) return Outcome::goOn();
   platform::TextReader reader;
   std::string error;
   if (!platform::isReadableFile(name) || !reader.open(name, &error))
@@ -58,7 +61,7 @@ Outcome readControlFile(const std::string& name, std::string* text) {
 // which they were typed. A control file ends the pass early: its text,
 // left in *controlText, makes the next pass.
 Outcome runPass(Run& run, TokenList& tokens, const TokenList& typed,
-                std::optional<std::string>* controlText) {
+                std::optional<std::string>* controlText, bool regularOnly) {
   Settings& s = run.settings;
   for (int i = 1; i <= kCommandSlots; ++i) {
     std::string& slot = tokens[i];
@@ -107,7 +110,7 @@ Outcome runPass(Run& run, TokenList& tokens, const TokenList& typed,
       s.inputTyped.clear();
       s.outputTyped.clear();
       std::string text;
-      if (Outcome read = readControlFile(s.controlFileName, &text);
+      if (Outcome read = readControlFile(s.controlFileName, &text, regularOnly);
           read.stopped())
         return read;
       *controlText = std::move(text);
@@ -187,10 +190,10 @@ Outcome runPass(Run& run, TokenList& tokens, const TokenList& typed,
       // A word with a second "/" is a path such as /tmp/in.txt.
       return Outcome::refuse("Unexpected parameter \"" + u + "\"");
     } else if (s.inputName.empty()) {
-      s.inputName = upperCaseText(t, upperChar);
+      s.inputName = t == kStreamName ? kStandardInputName : upperCaseText(t, upperChar);
       s.inputTyped = typedWord(typed.at(i));
     } else if (s.outputName.empty()) {
-      s.outputName = upperCaseText(t, upperChar);
+      s.outputName = t == kStreamName ? kStandardOutputName : upperCaseText(t, upperChar);
       s.outputTyped = typedWord(typed.at(i));
     } else {
       return Outcome::refuse("Invalid parameter \"" + t + "\"");
@@ -219,7 +222,9 @@ void applyPassDefaults(Settings& s) {
   s.overwrite = OverwritePolicy::kAsk;
 }
 
-Outcome parseOptions(Run& run) {
+namespace {
+
+Outcome parseCommand(Run& run, bool regularControlFileOnly) {
   Settings& s = run.settings;
   s.inputName.clear();
   s.outputName.clear();
@@ -244,12 +249,30 @@ Outcome parseOptions(Run& run) {
     tokenize(rewriteQuotedValues(typedText), " ", typed);
     applyPassDefaults(s);
     std::optional<std::string> controlText;
-    if (Outcome pass = runPass(run, tokens, typed, &controlText); pass.stopped())
+    if (Outcome pass = runPass(run, tokens, typed, &controlText,
+                               regularControlFileOnly);
+        pass.stopped())
       return pass;
     if (!controlText) return Outcome::goOn();
     commandText = *controlText + " " + upperTail(tail);
     typedText = *controlText + " " + typedTail(tail);
   }
+}
+
+}  // namespace
+
+Outcome parseOptions(Run& run) { return parseCommand(run, false); }
+
+bool namesStandardOutput(const std::string& commandTail) {
+  std::string ignored;
+  platform::Console quiet(&ignored);
+  platform::ScriptedKeyboard noKeys;
+  platform::FixedClock clock({});
+  Run scratch(quiet, noKeys, clock);
+  scratch.commandTail = commandTail;
+  // A refusal still leaves the names read before it.
+  [[maybe_unused]] const Outcome parsed = parseCommand(scratch, true);
+  return scratch.settings.outputIsStandardOutput();
 }
 
 void recogniseDbase(Settings& s) {

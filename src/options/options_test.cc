@@ -149,7 +149,8 @@ TEST(ParseOptionsTest, EveryRowOfTheOptionTable) {
       {"/BREAK=1-5", brk, "1-5"},
       {"/print=v2,v3", print, "V2,V3"},
       {"a b", names, "A|B"},
-      {"- b", names, "-|B"},
+      {"- b", names, "(standard input)|B"},
+      {"a -", names, "A|(standard output)"},
       {"/tmp/in.txt /tmp/Out.txt", names, "/TMP/IN.TXT|/TMP/OUT.TXT"},
       // Not a control file named "HARSET=...": the value as typed.
       {"/CHARSET=cp850", charset, "cp850|"},
@@ -241,6 +242,25 @@ TEST(ParseOptionsTest, VersionWordsPrintTheVersionAndEndWithStatusZero) {
     EXPECT_EQ(p->t.out.find("FOLIOSET " FOLIOSET_VERSION "\n"), std::string::npos)
         << tail;
   }
+}
+
+// Decided before the console writes its first line; a "-" that is an
+// option's value names no file.
+TEST(ParseOptionsTest, StandardOutputIsFoundBeforeTheRun) {
+  testsupport::TempWorkDir dir;
+  testsupport::writeFile("ctl.opt", "in.txt -\n");
+  const std::pair<const char*, bool> cases[] = {
+      {"in.txt -", true},
+      {"-columns=3 in.txt - /OVERWRITE", true},
+      {"/Cctl.opt", true},
+      {"- out.prn", false},
+      {"in.txt out.prn /DELIM -", false},
+      {"/DELIM - in.txt out.prn", false},
+      {"in.txt ./-", false},
+      {"in.txt", false},
+  };
+  for (const auto& [tail, named] : cases)
+    EXPECT_EQ(namesStandardOutput(tail), named) << tail;
 }
 
 TEST(ParseOptionsTest, OptionsInTheLastSlotsReadEmptyValues) {

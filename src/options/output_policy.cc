@@ -6,6 +6,7 @@
 #include "core/def_file_name.h"
 #include "options/options.h"
 #include "platform/files.h"
+#include "platform/output_file.h"
 #include "util/text_helpers.h"
 
 namespace folioset {
@@ -55,7 +56,9 @@ bool denoteSameFile(const Named& first, const Named& second) {
 // file the output name finds on disk ("" for none).
 Outcome checkCollisions(Run& run, std::string* outputPath) {
   const Settings& s = run.settings;
-  const Named input(s.inputPath());
+  // Standard input has no name on disk to collide with.
+  const std::string noName;
+  const Named input(s.inputIsStandardInput() ? noName : s.inputPath());
   const Named output(s.outputPath());
   const std::string stagingName = kStagingFileName;
   const Named staging(stagingName);
@@ -95,12 +98,16 @@ Outcome decideOutputReplacement(Run& run, std::string* replaced) {
   const Settings& s = run.settings;
   platform::Console& console = run.console;
   replaced->clear();
+  // Standard output is written, never replaced.
+  if (s.outputIsStandardOutput()) return Outcome::goOn();
   // Anything of that name counts, not only a readable file: an existing
   // file the composer could not open would otherwise be clobbered unasked.
   std::string path;
   if (Outcome clear = checkCollisions(run, &path); clear.stopped())
     return clear;
-  if (path.empty()) return Outcome::goOn();
+  // A printer, a terminal or a FIFO takes the pages as they come: nothing
+  // of it is replaced, so there is nothing to ask.
+  if (path.empty() || platform::isWrittenInPlace(path)) return Outcome::goOn();
 
   if (s.overwrite == OverwritePolicy::kRefuse)
     return Outcome::stop(
@@ -127,11 +134,11 @@ Outcome decideOutputReplacement(Run& run, std::string* replaced) {
   return Outcome::goOn();
 }
 
-Outcome removeReplacedOutput(Run& run, const std::string& path) {
+Outcome checkOutputReplaceable(Run& run, const std::string& path) {
   if (path.empty()) return Outcome::goOn();
   std::string error;
-  if (!platform::removeFile(path, &error))
-    return Outcome::stop("Could not remove output file " +
+  if (!platform::mayReplaceFile(path, &error))
+    return Outcome::stop("Could not replace output file " +
                          run.settings.outputName + ": " + error);
   return Outcome::goOn();
 }

@@ -12,8 +12,11 @@ namespace folioset {
 // the overwrite policy says, before an existing output is replaced. Gives
 // the file on disk that is to go ("" for none).
 Outcome decideOutputReplacement(Run& run, std::string* replaced);
-// Removes the file decideOutputReplacement gave, before any work starts.
-Outcome removeReplacedOutput(Run& run, const std::string& path);
+// Refuses, before any work starts, to go on when the file
+// decideOutputReplacement gave could not be replaced at the end (a
+// directory, no right to replace it). Nothing is removed: the pages take
+// its place only once they are complete.
+Outcome checkOutputReplaceable(Run& run, const std::string& path);
 
 }  // namespace folioset
 

@@ -31,6 +31,7 @@ struct Policy {
   TempWorkDir dir;
   TestRun t;
   int status = 0;
+  std::string replaced;  // the file the policy agreed may be replaced
   explicit Policy(std::string keys) : t(std::move(keys)) {}
   bool outputKept() const {
     return fs::exists(dir.path() / "OUT.TXT") &&
@@ -49,10 +50,9 @@ std::unique_ptr<Policy> runPolicy(
   s.outputName = "OUT.TXT";
   change(s);
   Run& run = p->t.run;
-  std::string replaced;
-  p->status = endStatus(run, decideOutputReplacement(run, &replaced));
+  p->status = endStatus(run, decideOutputReplacement(run, &p->replaced));
   if (p->status == -1)
-    p->status = endStatus(run, removeReplacedOutput(run, replaced));
+    p->status = endStatus(run, checkOutputReplaceable(run, p->replaced));
   return p;
 }
 
@@ -75,11 +75,14 @@ TEST(OutputPolicyTest, NeverOverwriteRefusesWithoutAsking) {
   EXPECT_TRUE(p->outputKept());
 }
 
-TEST(OutputPolicyTest, OverwriteRemovesTheFileWithoutAsking) {
+// Agreeing only lets the finished pages take the file's place later: until
+// then it stays as it was.
+TEST(OutputPolicyTest, OverwriteAgreesWithoutAskingAndKeepsTheFile) {
   auto p = runPolicy("q", true, [](Settings& s) { s.overwrite = OverwritePolicy::kReplace; });
   EXPECT_EQ(p->status, -1);
   EXPECT_EQ(p->t.out, "");
-  EXPECT_FALSE(fs::exists(p->dir.path() / "OUT.TXT"));
+  EXPECT_EQ(p->replaced, "OUT.TXT");
+  EXPECT_TRUE(p->outputKept());
 }
 
 TEST(OutputPolicyTest, AsksUntilAnAcceptableKey) {
@@ -88,11 +91,13 @@ TEST(OutputPolicyTest, AsksUntilAnAcceptableKey) {
   EXPECT_EQ(p->status, -1);
   EXPECT_EQ(p->t.out, kQuestion + "x\n" + kQuestion + "\x1b\n" + kQuestion +
                           "o\n");
-  EXPECT_FALSE(fs::exists(p->dir.path() / "OUT.TXT"));
+  EXPECT_EQ(p->replaced, "OUT.TXT");
+  EXPECT_TRUE(p->outputKept());
 
   p = runPolicy("O", true);
   EXPECT_EQ(p->status, -1);
-  EXPECT_FALSE(fs::exists(p->dir.path() / "OUT.TXT"));
+  EXPECT_EQ(p->replaced, "OUT.TXT");
+  EXPECT_TRUE(p->outputKept());
 }
 
 TEST(OutputPolicyTest, QuitNoAndEndOfInputLeaveTheFile) {
@@ -117,17 +122,19 @@ TEST(OutputPolicyTest, ExistingFileIsFoundWhateverItsCase) {
   });
   EXPECT_EQ(p->status, -1);
   EXPECT_EQ(p->t.out, kQuestion + "o\n");
-  EXPECT_FALSE(fs::exists("out.txt"));
+  // The file on disk keeps its own name.
+  EXPECT_EQ(p->replaced, "out.txt");
+  EXPECT_EQ(fileBytes("out.txt"), "old");
 }
 
-TEST(OutputPolicyTest, OutputThatCannotBeRemovedStopsWithTheReason) {
+TEST(OutputPolicyTest, OutputThatCannotBeReplacedStopsWithTheReason) {
   auto p = runPolicy("", false, [](Settings& s) {
     fs::create_directory("OUT.TXT");
     writeFile("OUT.TXT/inside", "x");
     s.overwrite = OverwritePolicy::kReplace;
   });
   EXPECT_EQ(p->status, kExitRefused);
-  const std::string head = "Could not remove output file OUT.TXT: ";
+  const std::string head = "Could not replace output file OUT.TXT: ";
   ASSERT_EQ(p->t.out.rfind(head, 0), 0u) << p->t.out;
   EXPECT_GT(p->t.out.size(), head.size() + 1);  // the system's reason
   EXPECT_TRUE(fs::exists("OUT.TXT/inside"));

@@ -27,6 +27,12 @@ bool BinaryFile::open(const std::string& name, std::string* error) {
     close();
     return false;
   }
+  // Read by position: a pipe or a device cannot be.
+  if (!S_ISREG(st.st_mode)) {
+    if (error != nullptr) *error = "not a regular file";
+    close();
+    return false;
+  }
   size_ = st.st_size;
   position_ = 0;
   pos_ = end_ = 0;

@@ -27,11 +27,13 @@ TerminalSupport terminalSupport(bool isTerminal, const char* term,
   return support;
 }
 
-TerminalSupport stdoutSupport() {
-  const bool isTerminal = isatty(STDOUT_FILENO) == 1;
+TerminalSupport stdoutSupport() { return descriptorSupport(STDOUT_FILENO); }
+
+TerminalSupport descriptorSupport(int fd) {
+  const bool isTerminal = isatty(fd) == 1;
   struct winsize size = {};
   int width = 0;
-  if (isTerminal && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) width = size.ws_col;
+  if (isTerminal && ioctl(fd, TIOCGWINSZ, &size) == 0) width = size.ws_col;
   return terminalSupport(isTerminal, std::getenv("TERM"), std::getenv("NO_COLOR"),
                          width);
 }

@@ -28,6 +28,9 @@ TerminalSupport terminalSupport(bool isTerminal, const char* term,
                                 const char* noColor, int width);
 // The same for standard output and the environment.
 TerminalSupport stdoutSupport();
+// The same for descriptor `fd` (standard error when the pages take
+// standard output).
+TerminalSupport descriptorSupport(int fd);
 
 class Console {
  public:

@@ -73,7 +73,15 @@ std::string findPath(const std::string& name) {
   return exists(resolved) ? resolved : "";
 }
 
+namespace {
+constexpr const char* kStandardInput = "-";
+}
+
 bool isReadableFile(const std::string& name) {
+  if (name == kStandardInput) {
+    const int flags = fcntl(STDIN_FILENO, F_GETFL);
+    return flags != -1 && (flags & O_ACCMODE) != O_WRONLY;
+  }
   // The system sees a name up to its first NUL.
   std::string path = findPath(name.substr(0, name.find('\0')));
   if (path.empty()) return false;
@@ -89,10 +97,22 @@ bool isReadableFile(const std::string& name) {
   return true;
 }
 
-int openForReading(const std::string& name, std::string* error) {
+bool isRegularFile(const std::string& name) {
+  const std::string path = findPath(name);
+  struct stat st;
+  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int openForReading(const std::string& name, std::string* error, bool regularOnly) {
+  if (name == kStandardInput) {
+    const int fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (fd < 0 && error != nullptr) *error = systemError(errno);
+    return fd;
+  }
   std::string path = findPath(name);
   if (path.empty()) path = name;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd =
+      ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (regularOnly ? O_NONBLOCK | O_NOCTTY : 0));
   struct stat st;
   if (fd < 0) {
     const int reason = errno;
@@ -102,10 +122,27 @@ int openForReading(const std::string& name, std::string* error) {
     return -1;
   }
   const int refused = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
-  if (refused == 0) return fd;
+  if (refused == 0 && regularOnly && !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    if (error != nullptr) *error = "not a regular file";
+    return -1;
+  }
+  if (refused == 0) {
+    if (regularOnly) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+  }
   ::close(fd);
   if (error != nullptr) *error = systemError(refused);
   return -1;
+}
+
+bool isStandardInput(const std::string& name) {
+  if (name == kStandardInput) return true;
+  const std::string path = findPath(name);
+  struct stat file, in;
+  return !path.empty() && stat(path.c_str(), &file) == 0 &&
+         fstat(STDIN_FILENO, &in) == 0 && file.st_dev == in.st_dev &&
+         file.st_ino == in.st_ino;
 }
 
 bool pathExists(const std::string& name) { return !findPath(name).empty(); }

@@ -15,13 +15,22 @@ namespace folioset::platform {
 std::string findPath(const std::string& name);
 
 // True when `name` (found case-insensitively) is a file that can be opened
-// for reading. A directory is not a file.
+// for reading. A directory is not a file. "-" is standard input.
 bool isReadableFile(const std::string& name);
+
+// True when `name` (found case-insensitively) is a regular file.
+bool isRegularFile(const std::string& name);
 
 // Opens `name` (found case-insensitively, else as given) read-only and
 // returns the descriptor, or -1 with the reason in `error`. A directory is
-// refused with the EISDIR text, whether or not it may be read.
-int openForReading(const std::string& name, std::string* error);
+// refused with the EISDIR text, whether or not it may be read. "-" is
+// standard input. With `regularOnly` anything but a regular file is refused
+// without waiting for it (a FIFO with no writer).
+int openForReading(const std::string& name, std::string* error,
+                   bool regularOnly = false);
+
+// True when `name` is standard input, or the file standard input reads.
+bool isStandardInput(const std::string& name);
 
 // True when anything (file, directory, link) of that name exists.
 bool pathExists(const std::string& name);

@@ -23,10 +23,14 @@ class Keyboard {
   virtual void discardWaiting() = 0;
   // True once no key can ever come again, so a poll can be skipped.
   virtual bool exhausted() const { return false; }
+  // Standard input carries the data: keys come from the controlling
+  // terminal from now on, or none come at all.
+  virtual void leaveStandardInput() {}
 };
 
-// Standard input. When it is a terminal it is put in non-canonical, non-echo
-// mode for the keyboard's lifetime and restored on every way out.
+// Standard input, or the controlling terminal once standard input carries
+// the data. A terminal is put in non-canonical, non-echo mode for the
+// keyboard's lifetime and restored on every way out.
 class StdinKeyboard : public Keyboard {
  public:
   StdinKeyboard();
@@ -35,6 +39,7 @@ class StdinKeyboard : public Keyboard {
   std::string wait() override;
   void discardWaiting() override;
   bool exhausted() const override { return atEnd_; }
+  void leaveStandardInput() override;
 
   // Called before waiting for a key, so that a prompt written through a
   // buffered console is visible first.
@@ -42,6 +47,8 @@ class StdinKeyboard : public Keyboard {
 
  private:
   std::string readKey(int timeoutMs);
+  void useTerminal(int fd);
+  int fd_ = 0;
   bool terminal_ = false;
   bool atEnd_ = false;
 };

@@ -1,5 +1,6 @@
 // Tests of the platform layer that need no terminal.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@
 #include "platform/keyboard.h"
 #include "platform/output_file.h"
 #include "platform/record_file.h"
+#include "platform/signals.h"
 #include "platform/text_reader.h"
 #include "toolkit/toolkit.h"
 
@@ -645,6 +647,173 @@ TEST_F(TempDir, OutputTakesTwoPartsAsOneWrite) {
   std::string error;
   EXPECT_FALSE(out.write("x", "\r\n", &error));
   EXPECT_EQ(error, "Bad file descriptor");
+}
+
+// Every entry of a directory, sorted: what a run leaves behind.
+std::vector<std::string> entries(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+mode_t modeOf(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// The file there stays whole until commit(); a commit that may not replace
+// it keeps it; nothing temporary is ever left.
+TEST_F(TempDir, OutputTakesItsTargetsPlaceOnlyWhenCommitted) {
+  const mode_t mask = umask(022);
+  umask(mask);
+  struct Case {
+    const char* name;
+    const char* old;  // nullptr: no file there
+    mode_t oldMode;
+    bool mayReplace;
+    bool committed;
+    std::string after;
+    mode_t mode;
+  };
+  const Case cases[] = {
+      {"new file", nullptr, 0, false, true, "new", 0666 & ~mask},
+      {"replaced, rights kept", "old", 0640, true, true, "new", 0640},
+      {"not to be replaced", "old", 0600, false, false, "old", 0600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(path("out.prn"));
+    if (c.old != nullptr) {
+      write("out.prn", c.old);
+      chmod(path("out.prn").c_str(), c.oldMode);
+    }
+    std::string error;
+    {
+      OutputFile out;
+      ASSERT_TRUE(out.open(path("out.prn"), &error)) << error;
+      EXPECT_TRUE(out.writesTemporaryFile());
+      ASSERT_TRUE(out.write("new", &error));
+      ASSERT_TRUE(out.close(&error)) << error;
+      if (c.old != nullptr) {
+        EXPECT_EQ(testsupport::fileBytes(path("out.prn")), c.old);
+      }
+      EXPECT_EQ(entries(dir_).size(), c.old != nullptr ? 2u : 1u);  // and the temporary
+      EXPECT_EQ(out.commit(c.mayReplace, &error), c.committed);
+      if (!c.committed) {
+        EXPECT_EQ(error, "File exists");
+      }
+    }
+    EXPECT_EQ(testsupport::fileBytes(path("out.prn")), c.after);
+    EXPECT_EQ(modeOf(path("out.prn")), c.mode);
+    EXPECT_EQ(entries(dir_), std::vector<std::string>{"out.prn"});
+  }
+  // Given up before its commit (a failure, Esc): the old file as it was.
+  {
+    OutputFile out;
+    ASSERT_TRUE(out.open(path("out.prn"), nullptr));
+    ASSERT_TRUE(out.write(std::string(300 * 1024, 'x'), nullptr));
+  }
+  EXPECT_EQ(testsupport::fileBytes(path("out.prn")), "old");
+  EXPECT_EQ(entries(dir_), std::vector<std::string>{"out.prn"});
+}
+
+TEST_F(TempDir, OutputTargetFollowsLinksOnceAndWritesDevicesInPlace) {
+  std::string error;
+  OutputTarget target;
+  // A link keeps pointing at the new file.
+  write("real.prn", "old");
+  symlink("real.prn", path("link.prn").c_str());
+  ASSERT_TRUE(resolveOutputTarget(path("link.prn"), &target, &error)) << error;
+  EXPECT_EQ(target.path, path("real.prn"));
+  EXPECT_FALSE(target.inPlace);
+  // A link planted at the output name after that is replaced, not followed.
+  write("victim", "keep me");
+  ASSERT_TRUE(resolveOutputTarget(path("out.prn"), &target, &error));
+  symlink(path("victim").c_str(), path("out.prn").c_str());
+  {
+    OutputFile out;
+    ASSERT_TRUE(out.open(target, &error)) << error;
+    ASSERT_TRUE(out.write("pages", &error));
+    ASSERT_TRUE(out.commit(true, &error)) << error;
+  }
+  EXPECT_EQ(testsupport::fileBytes(path("victim")), "keep me");
+  struct stat st;
+  ASSERT_EQ(lstat(path("out.prn").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  // A device, also behind a link, is written in place and stays a device.
+  symlink("/dev/null", path("null.link").c_str());
+  for (const char* device : {"/dev/null", "null.link"}) {
+    SCOPED_TRACE(device);
+    const std::string name = device[0] == '/' ? device : path(device);
+    ASSERT_TRUE(resolveOutputTarget(name, &target, &error));
+    EXPECT_TRUE(target.inPlace);
+    EXPECT_TRUE(isWrittenInPlace(name));
+    EXPECT_TRUE(mayReplaceFile(name, &error));
+    OutputFile out;
+    ASSERT_TRUE(out.open(target, &error)) << error;
+    EXPECT_FALSE(out.writesTemporaryFile());
+    ASSERT_TRUE(out.write("pages", &error));
+    ASSERT_TRUE(out.commit(false, &error)) << error;
+  }
+  EXPECT_EQ(readlink(path("null.link").c_str(), std::vector<char>(64).data(), 64), 9);
+  // A directory is no output.
+  mkdir(path("dir").c_str(), 0755);
+  EXPECT_FALSE(resolveOutputTarget(path("dir"), &target, &error));
+  EXPECT_EQ(error, "Is a directory");
+  error.clear();
+  EXPECT_FALSE(mayReplaceFile(path("dir"), &error));
+  EXPECT_EQ(error, "Is a directory");
+  EXPECT_TRUE(mayReplaceFile(path("real.prn"), &error));
+}
+
+// A signal removes what was registered (and only that) and ends the
+// program by the same signal; SIGPIPE no longer does.
+TEST_F(TempDir, SignalsRemoveRegisteredFilesAndEndByTheSameSignal) {
+  write("doomed", "x");
+  write("kept", "x");
+  EXPECT_EXIT(
+      {
+        installSignalHandling(nullptr);
+        removeOnSignal(path("doomed").c_str());
+        removeOnSignal(path("kept").c_str());
+        keepOnSignal(path("kept").c_str());
+        raise(SIGPIPE);
+        raise(SIGTERM);
+        _exit(0);
+      },
+      ::testing::KilledBySignal(SIGTERM), "");
+  EXPECT_EQ(entries(dir_), std::vector<std::string>{"kept"});
+  // Places are few and fixed; a freed one is taken again.
+  int taken = 0;
+  while (taken < 100 && removeOnSignal("name")) ++taken;
+  EXPECT_GT(taken, 0);
+  EXPECT_LT(taken, 100);
+  EXPECT_FALSE(removeOnSignal("other"));
+  keepOnSignal("name");
+  EXPECT_TRUE(removeOnSignal("other"));
+  keepOnSignal("other");
+  EXPECT_FALSE(removeOnSignal(std::string(5000, 'n').c_str()));
+}
+
+TEST(StandardDescriptors, ClosedOnesAreOpenedOnDevNull) {
+  EXPECT_EXIT(
+      {
+        ::close(0);
+        ::close(2);
+        openClosedStandardDescriptors();
+        struct stat in;
+        struct stat err;
+        struct stat null;
+        stat("/dev/null", &null);
+        const bool ok = fstat(0, &in) == 0 && fstat(2, &err) == 0 &&
+                        in.st_rdev == null.st_rdev && err.st_rdev == null.st_rdev &&
+                        (fcntl(0, F_GETFL) & O_ACCMODE) == O_RDONLY &&
+                        (fcntl(2, F_GETFL) & O_ACCMODE) == O_WRONLY;
+        _exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -48,9 +48,9 @@ const char* findLineBreak(const char* p, const char* end) {
 
 TextReader::~TextReader() { close(); }
 
-bool TextReader::open(const std::string& name, std::string* error) {
+bool TextReader::open(const std::string& name, std::string* error, bool regularOnly) {
   close();
-  fd_ = openForReading(name, error);
+  fd_ = openForReading(name, error, regularOnly);
   if (fd_ < 0) return false;
   buffer_.resize(kBufferSize);
   pos_ = end_ = 0;

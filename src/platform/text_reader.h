@@ -16,9 +16,10 @@ class TextReader {
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
 
-  // Opens `name` (found case-insensitively). On failure `error` gets the
-  // system's reason.
-  bool open(const std::string& name, std::string* error);
+  // Opens `name` (found case-insensitively; "-" is standard input). On
+  // failure `error` gets the system's reason. With `regularOnly` anything
+  // but a regular file is refused at once (see openForReading).
+  bool open(const std::string& name, std::string* error, bool regularOnly = false);
   // Reads the next line into `line` (without its end). False at the end of
   // the file, when no line is left.
   bool readLine(std::string* line);

@@ -8,6 +8,7 @@
 
 #include "core/run.h"
 #include "platform/files.h"
+#include "platform/signals.h"
 #include "staging/column_ranges.h"
 #include "util/text_helpers.h"
 
@@ -98,6 +99,7 @@ Outcome createStagingFile(Run& run) {
   if (Outcome refused = refuseUserFile(run); refused.stopped()) return refused;
   if (!run.staging.writer.create(kStagingFileName, &error))
     return stagingFailure("Cannot create", error);
+  platform::removeOnSignal(kStagingFileName);
   return Outcome::goOn();
 }
 
@@ -169,6 +171,7 @@ Outcome deleteStagingFile(Run& run) {
   // A file already gone is as good as removed; a name that is no longer
   // this run's file is left to its owner.
   if (!run.staging.writer.remove(&error)) return stagingFailure("Cannot delete", error);
+  platform::keepOnSignal(kStagingFileName);
   return Outcome::goOn();
 }
 

@@ -1,7 +1,9 @@
 /* Preloaded into the program by the fault tests: makes one file misbehave at
  * a chosen point, so that a fault arrives mid-phase every time.
  *
- *   FAULT_FILE    base name of the file (as /proc/self/fd shows it)
+ *   FAULT_FILE    base name of the file (as /proc/self/fd shows it), or a
+ *                 shell pattern for it (".out.prn.*": an output's
+ *                 temporary file)
  *   FAULT_OP      "read" or "write"
  *   FAULT_AFTER   bytes that pass before the fault (default 0)
  *   FAULT_ACTION  enospc | eio       the call fails, and every later one
@@ -17,6 +19,7 @@
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <fnmatch.h>
 #include <limits.h>
 #include <signal.h>
 #include <stdio.h>
@@ -39,7 +42,7 @@ static int matches(int fd, const char *op, char *path, size_t size) {
   path[n] = '\0';
   const char *base = strrchr(path, '/');
   base = base ? base + 1 : path;
-  return strcmp(base, want) == 0;
+  return fnmatch(want, base, 0) == 0;
 }
 
 /* Returns -1 with errno set when the call is to fail, else 0. */

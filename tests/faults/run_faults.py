@@ -294,8 +294,10 @@ def case_output_file_read_only():
         p = run(w, ["in.txt", "out.prn", "/OVERWRITE"], unprivileged=True)
         if p.returncode == 0:
             check(w.read("out.prn") == clean_output(SMALL), "replacement output incomplete")
+            check(stat.S_IMODE(os.stat(w.p("out.prn")).st_mode) == 0o444,
+                  "the replaced file's rights were not kept")
         else:
-            expect(p, 1, "Could not remove output file OUT.PRN")
+            expect(p, 1, "Could not replace output file OUT.PRN")
             check(w.read("out.prn") == b"precious\r\n", "refused file changed")
         check(not w.exists("{TEMP}.TXT"), "staging file left")
     finally:
@@ -311,7 +313,7 @@ def case_output_file_in_read_only_directory():
         os.chmod(w.p("ro"), 0o555)
         before = w.snapshot()
         p = run(w, ["in.txt", "ro/out.prn", "/OVERWRITE"], unprivileged=True)
-        expect(p, 1, "Could not remove output file RO/OUT.PRN: Permission denied")
+        expect(p, 1, "Could not replace output file RO/OUT.PRN: Permission denied")
         check(w.snapshot() == before, "files changed")
     finally:
         w.close()
@@ -328,7 +330,7 @@ def case_output_file_immutable():
             raise Skip("this file system has no immutable flag")
         before = w.snapshot()
         p = run(w, ["in.txt", "out.prn", "/OVERWRITE"])
-        expect(p, 1, "Could not remove output file OUT.PRN: Operation not permitted")
+        expect(p, 1, "Could not replace output file OUT.PRN: Operation not permitted")
         check(w.snapshot() == before, "files changed")
     finally:
         w.close()
@@ -353,18 +355,58 @@ def case_disk_full_while_staging():
 
 
 def case_disk_full_while_composing():
+    # The old output stays whole: the pages were going to a file beside it.
     w = Work()
     try:
         w.write("big.txt", BIG)
         if w.small_tmpfs("small"):
-            p = run(w, ["big.txt", "small/out.prn"])
+            w.write("small/out.prn", b"old output\r\n")
+            before = w.snapshot()
+            p = run(w, ["big.txt", "small/out.prn", "/OVERWRITE"])
             expect(p, 1, "Cannot write SMALL/OUT.PRN: No space left on device")
         else:
-            p = run(w, ["big.txt", "out.prn"],
-                    env=fault_env(file="out.prn", op="write", after=200000, action="enospc"))
+            w.write("out.prn", b"old output\r\n")
+            before = w.snapshot()
+            p = run(w, ["big.txt", "out.prn", "/OVERWRITE"],
+                    env=fault_env(file=".out.prn.*", op="write", after=200000, action="enospc"))
             expect(p, 1, "Cannot write OUT.PRN: No space left on device")
-        check(not w.exists("{TEMP}.TXT"), "staging file left")
-        check(w.read("big.txt") == BIG, "input changed")
+        check(w.snapshot() == before, "files left or changed: %s" % sorted(w.snapshot()))
+    finally:
+        w.close()
+
+
+def case_output_to_a_full_device():
+    w = Work()
+    try:
+        w.write("in.txt", SMALL)
+        p = run(w, ["in.txt", "/dev/full"])
+        expect(p, 1, "Cannot write /DEV/FULL: No space left on device")
+        check(stat.S_ISCHR(os.stat("/dev/full").st_mode), "/dev/full is no device any more")
+        check(sorted(w.snapshot()) == ["in.txt"], "files left: %s" % sorted(w.snapshot()))
+    finally:
+        w.close()
+
+
+def case_file_size_limit():
+    # `ulimit -f`: the write that passes the limit fails like a full disk
+    # instead of killing the run, and whatever was written goes.
+    import resource
+    w = Work()
+    try:
+        w.write("big.txt", BIG)
+        w.write("out.prn", b"old output\r\n")
+        before = w.snapshot()
+        limit = len(BIG) // 2
+        with tempfile.TemporaryFile() as keys:
+            proc = subprocess.run(
+                [BINARY, "big.txt", "out.prn", "/OVERWRITE"], cwd=w.path, stdin=keys,
+                stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=WAIT,
+                preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit)))
+        proc.text = proc.stdout.decode("latin-1")
+        expect(proc, 1, ": File too large")
+        check(proc.text.rstrip("\n").split("\n")[-1].startswith("Cannot write "),
+              "the last line names no file: %r" % proc.text[-200:])
+        check(w.snapshot() == before, "files left or changed: %s" % sorted(w.snapshot()))
     finally:
         w.close()
 
@@ -374,9 +416,9 @@ def case_disk_full_writing_generated_def():
     try:
         shutil.copy(os.path.join(REPO, "examples", "eire.dbf"), w.p("eire.dbf"))
         p = run(w, ["eire.dbf", "out.prn"],
-                env=fault_env(file="eire.def", op="write", action="enospc"))
+                env=fault_env(file=".eire.def.*", op="write", action="enospc"))
         expect(p, 1, "Could not write the field definition file eire.def: No space left on device")
-        check(not w.exists("out.prn") and not w.exists("{TEMP}.TXT"), "output or staging file made")
+        check(sorted(w.snapshot()) == ["eire.dbf"], "files left: %s" % sorted(w.snapshot()))
     finally:
         w.close()
 
@@ -543,33 +585,30 @@ def interrupted(phase, sig):
     w = Work()
     try:
         w.write("big.txt", BIG)
+        w.write("out.prn", b"old output\r\n")
+        before = w.snapshot()
         marker = w.p("parked")
         if phase == "reading":
             env = fault_env(file="big.txt", op="read", after=300000, action="pause", marker=marker)
         else:
-            env = fault_env(file="out.prn", op="write", after=0, action="pause", marker=marker)
-        proc = start(w, ["big.txt", "out.prn"], env=env)
+            env = fault_env(file=".out.prn.*", op="write", after=0, action="pause", marker=marker)
+        proc = start(w, ["big.txt", "out.prn", "/OVERWRITE"], env=env)
         wait_for(lambda: os.path.exists(marker), proc, "the program to reach the " + phase)
         proc.send_signal(sig)
         finish(proc)
-        check(proc.returncode == -sig, "status %d after signal %d" % (proc.returncode, sig))
-        check(w.read("big.txt") == BIG, "input changed")
-        check(w.exists("{TEMP}.TXT"), "staging file gone: it stays, like after Esc")
-        if phase == "reading":
-            check(not w.exists("out.prn"), "output file made before composing")
         os.remove(marker)
-        # The next run replaces what was left.
-        expect(run(w, ["big.txt", "out.prn", "/OVERWRITE"]), 0)
-        check(not w.exists("{TEMP}.TXT"), "staging file left by the next run")
-        check(w.read("out.prn") == clean_output(BIG),
-              "next run's output differs from a clean run")
+        # Re-raised: a calling shell sees 128 + the signal number.
+        check(proc.returncode == -sig, "status %d after signal %d" % (proc.returncode, sig))
+        check(proc.text.endswith("\nInterrupted.\n"),
+              "console does not end with Interrupted.: %r" % proc.text[-200:])
+        check(w.snapshot() == before, "files left or changed: %s" % sorted(w.snapshot()))
     finally:
         w.close()
 
 
 def case_signals():
     for phase in ("reading", "composing"):
-        for sig in (signal.SIGINT, signal.SIGTERM):
+        for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
             try:
                 interrupted(phase, sig)
             except Fail as e:
@@ -595,7 +634,7 @@ def case_interrupt_while_reading_a_fifo():
             except BrokenPipeError:
                 pass
         check(proc.returncode == -signal.SIGINT, "status %d" % proc.returncode)
-        check(not w.exists("out.prn"), "output file made")
+        check(sorted(os.listdir(w.path)) == ["in.fifo"], "files left: %s" % os.listdir(w.path))
     finally:
         w.close()
 
@@ -704,6 +743,241 @@ def case_endless_input():
         check(proc.returncode == -signal.SIGTERM, "status %d" % proc.returncode)
         check(not w.exists("out.prn"), "output file made")
     finally:
+        w.close()
+
+
+# ---------------------------------------------------------------- streams, descriptors, links
+
+def run_piped(work, args, data, **options):
+    """Runs with `data` on standard input through a pipe and no terminal."""
+    proc = subprocess.run([BINARY] + args, cwd=work.path, input=data, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, timeout=WAIT, start_new_session=True,
+                          **options)
+    proc.text = proc.stdout.decode("latin-1")
+    return proc
+
+
+def case_pipe_as_input():
+    # Standard input carries the data: no byte of it is taken for a key, not
+    # even an Esc in the text.
+    data = SMALL + b"\x1b escape in the text\r\n" + SMALL
+    for name in ("-", "/dev/stdin"):
+        w = Work()
+        try:
+            p = run_piped(w, [name, "out.prn"], data)
+            expect(p, 0)
+            check(records_read(p.text) == 301, "%s: %d records" % (name, records_read(p.text)))
+            check(w.read("out.prn") == clean_output(data), "%s: output differs from a file's" % name)
+            check(sorted(os.listdir(w.path)) == ["out.prn"], "files left: %s" % os.listdir(w.path))
+        finally:
+            w.close()
+    w = Work()
+    try:
+        p = run_piped(w, ["-", "out.prn"], b"a\r\n")
+        expect(p, 0, "Input file name:         (standard input)\n")
+    finally:
+        w.close()
+
+
+def case_pipe_as_output():
+    # The pages take standard output; the console moves to standard error.
+    w = Work()
+    try:
+        w.write("big.txt", BIG)
+        p = run_piped(w, ["big.txt", "-"], b"")
+        check(p.returncode == 0, "status %d: %r" % (p.returncode, p.stderr[-300:]))
+        check(p.stdout == clean_output(BIG), "pages on standard output differ from a file's")
+        check(b"Output file name:        (standard output)\n" in p.stderr, "no console on stderr")
+        check(sorted(os.listdir(w.path)) == ["big.txt"], "files left: %s" % os.listdir(w.path))
+    finally:
+        w.close()
+
+
+def case_reader_goes_away():
+    # `folioset big.txt - | head -2`: a write failure of the output, reported
+    # on the console; a console that goes away stops only the console.
+    w = Work()
+    try:
+        w.write("big.txt", BIG)
+        proc = subprocess.Popen([BINARY, "big.txt", "-"], cwd=w.path, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        proc.stdout.readline()
+        proc.stdout.readline()
+        proc.stdout.close()
+        err = proc.stderr.read()
+        proc.wait(WAIT)
+        check(proc.returncode == 1, "status %d" % proc.returncode)
+        check(err.endswith(b"\nCannot write (standard output): Broken pipe\n"),
+              "console ends: %r" % err[-200:])
+        check(sorted(os.listdir(w.path)) == ["big.txt"], "files left: %s" % os.listdir(w.path))
+
+        proc = subprocess.Popen([BINARY, "big.txt", "out.prn"], cwd=w.path,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE)
+        proc.stdout.readline()
+        proc.stdout.close()
+        proc.wait(WAIT)
+        check(proc.returncode == 0, "console gone: status %d" % proc.returncode)
+        check(w.read("out.prn") == clean_output(BIG), "console gone: output differs")
+        check(sorted(os.listdir(w.path)) == ["big.txt", "out.prn"], "files left: %s" % os.listdir(w.path))
+    finally:
+        w.close()
+
+
+def case_closed_standard_descriptors():
+    # A file opened in their place would be read for keys or written over by
+    # the console.
+    w = Work()
+    try:
+        w.write("big.txt", BIG)
+        for closing in ("<&-", ">&-", "<&- >&- 2>&-"):
+            proc = subprocess.run(["sh", "-c", 'exec "$0" big.txt out.prn ' + closing, BINARY],
+                                  cwd=w.path, stdout=subprocess.DEVNULL, timeout=WAIT)
+            check(proc.returncode == 0, "%s: status %d" % (closing, proc.returncode))
+            check(w.read("out.prn") == clean_output(BIG), "%s: output differs" % closing)
+            os.remove(w.p("out.prn"))
+    finally:
+        w.close()
+
+
+def case_links_and_devices_as_output():
+    # A link keeps pointing where it did, at the new pages; a device is
+    # written, never replaced; a directory is refused.
+    w = Work()
+    try:
+        w.write("in.txt", SMALL)
+        pages = clean_output(SMALL)
+        w.write("real.prn", b"old\r\n", mode=0o640)
+        os.symlink("real.prn", w.p("link.prn"))
+        os.symlink("sub/new.prn", w.p("dangling.prn"))
+        w.mkdir("sub")
+        os.symlink("/dev/null", w.p("null.link"))
+        w.mkdir("adir")
+        expect(run(w, ["in.txt", "link.prn", "/OVERWRITE"]), 0)
+        check(os.readlink(w.p("link.prn")) == "real.prn", "link replaced")
+        check(w.read("real.prn") == pages, "file behind the link not replaced")
+        check(stat.S_IMODE(os.stat(w.p("real.prn")).st_mode) == 0o640, "rights not kept")
+        expect(run(w, ["in.txt", "dangling.prn", "/OVERWRITE"]), 0)
+        check(os.readlink(w.p("dangling.prn")) == "sub/new.prn", "dangling link replaced")
+        check(w.read("sub/new.prn") == pages, "no file made where the link points")
+        for device in ("null.link", "/dev/null"):
+            expect(run(w, ["in.txt", device, "/-OVERWRITE"]), 0)
+            check(stat.S_ISCHR(os.stat("/dev/null").st_mode), "%s: /dev/null replaced" % device)
+        check(os.readlink(w.p("null.link")) == "/dev/null", "device link replaced")
+        expect(run(w, ["in.txt", "adir", "/OVERWRITE"]), 1,
+               "Could not replace output file ADIR: Is a directory")
+        check(sorted(os.listdir(w.path)) ==
+              ["adir", "dangling.prn", "in.txt", "link.prn", "null.link", "real.prn", "sub"],
+              "files left: %s" % os.listdir(w.path))
+        check(os.listdir(w.p("sub")) == ["new.prn"], "files left in sub: %s" % os.listdir(w.p("sub")))
+    finally:
+        w.close()
+
+
+def case_link_planted_during_the_run():
+    # A link put at the output name while the input is read never leads the
+    # pages elsewhere: it is replaced when replacing was agreed, else the run
+    # fails and leaves it.
+    for agreed in (False, True):
+        w = Work()
+        try:
+            w.write("victim.txt", b"victim\r\n")
+            os.mkfifo(w.p("in.fifo"))
+            args = ["in.fifo", "out.prn"]
+            if agreed:
+                w.write("out.prn", b"old\r\n")
+                args.append("/OVERWRITE")
+            proc = start(w, args)
+            with open(w.p("in.fifo"), "wb") as writer:  # the run is reading now
+                if agreed:
+                    os.remove(w.p("out.prn"))
+                os.symlink("victim.txt", w.p("out.prn"))
+                writer.write(SMALL)
+            finish(proc)
+            check(w.read("victim.txt") == b"victim\r\n", "agreed=%s: the link was followed" % agreed)
+            if agreed:
+                expect(proc, 0)
+                check(not os.path.islink(w.p("out.prn")), "the link is still there")
+                check(w.read("out.prn") == clean_output(SMALL), "output differs")
+            else:
+                expect(proc, 1, "Cannot create OUT.PRN: File exists")
+                check(os.readlink(w.p("out.prn")) == "victim.txt", "the planted link changed")
+            check(sorted(os.listdir(w.path)) == ["in.fifo", "out.prn", "victim.txt"],
+                  "files left: %s" % os.listdir(w.path))
+        finally:
+            w.close()
+
+
+def case_def_file_is_a_fifo():
+    w = Work()
+    try:
+        w.write("in.txt", b"a,b\r\n")
+        os.mkfifo(w.p("people.def"))
+        proc = subprocess.run([BINARY, "in.txt", "out.prn", "/FROM", "ASCII", "/DEF=people.def"],
+                              cwd=w.path, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, timeout=10)
+        proc.text = proc.stdout.decode("latin-1")
+        expect(proc, 1, "Could not open the field definition file ")
+        check(proc.text.endswith(": not a regular file\n"), "console ends: %r" % proc.text[-200:])
+        # The .DEF generated for a dBASE table: a FIFO nobody reads is
+        # refused at once as well.
+        shutil.copy(os.path.join(REPO, "examples", "eire.dbf"), w.p("eire.dbf"))
+        os.mkfifo(w.p("eire.def"))
+        proc = subprocess.run([BINARY, "eire.dbf", "out.prn"], cwd=w.path,
+                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, timeout=10)
+        proc.text = proc.stdout.decode("latin-1")
+        expect(proc, 1, "Could not write the field definition file eire.def: "
+                        "No such device or address")
+        check(not w.exists("out.prn"), "output made")
+    finally:
+        w.close()
+
+
+def case_keys_from_the_terminal_when_standard_input_is_the_data():
+    # The data comes through a pipe; Esc typed on the controlling terminal
+    # still stops the run, and the terminal gets its settings back.
+    import fcntl
+    import pty
+    import select
+    import termios
+    w = Work()
+    master, slave = pty.openpty()
+    try:
+        def own_terminal():
+            os.setsid()
+            fcntl.ioctl(1, termios.TIOCSCTTY, 0)
+
+        proc = subprocess.Popen([BINARY, "-", "out.prn"], cwd=w.path, stdin=subprocess.PIPE,
+                                stdout=slave, stderr=slave, preexec_fn=own_terminal)
+        os.close(slave)
+        slave = None
+        seen = b""
+        deadline = time.monotonic() + WAIT
+        while b"Reading input file..." not in seen:
+            check(time.monotonic() < deadline, "never reached the reading phase: %r" % seen)
+            if select.select([master], [], [], 0.1)[0]:
+                seen += os.read(master, 4096)
+        os.write(master, b"\x1b")
+        time.sleep(0.1)  # longer than a special key's bytes may take
+        try:
+            proc.stdin.write(SMALL)
+            proc.stdin.close()
+        except BrokenPipeError:
+            pass
+        proc.wait(WAIT)
+        while select.select([master], [], [], 0.1)[0]:
+            try:
+                seen += os.read(master, 4096)
+            except OSError:
+                break
+        check(proc.returncode == 2, "status %d; terminal shows %r" % (proc.returncode, seen[-300:]))
+        check(b"Escape pressed.  Aborting..." in seen, "no Esc message: %r" % seen[-300:])
+        flags = termios.tcgetattr(master)[3]
+        check(flags & termios.ICANON and flags & termios.ECHO, "terminal left in raw mode")
+    finally:
+        os.close(master)
+        if slave is not None:
+            os.close(slave)
         w.close()
 
 
