@@ -79,7 +79,12 @@ int codePointWidth(char32_t codePoint) {
 }
 
 int64_t displayWidth(std::string_view text) {
-  if (!readsAsCodePoints(text)) return static_cast<int64_t>(text.size());
+  return displayWidth(text, readingOf(text));
+}
+
+int64_t displayWidth(std::string_view text, TextReading reading) {
+  if (reading == TextReading::kBytes || isAsciiText(text))
+    return static_cast<int64_t>(text.size());
   int64_t width = 0;
   for (size_t at = 0; at < text.size();) {
     const Character c = characterAt(text, at, true);
@@ -91,7 +96,18 @@ int64_t displayWidth(std::string_view text) {
 
 ColumnPrefix prefixWithin(std::string_view text, int64_t columns) {
   if (columns <= 0) columns = 0;
-  if (!readsAsCodePoints(text)) {
+  // A start of plain bytes followed by a plain byte (or nothing) is cut the
+  // same under either reading, so the rest of a long text is never looked
+  // at. A byte above 127 right after it could be a mark that belongs to it.
+  const size_t n = std::min(text.size(), static_cast<size_t>(columns));
+  if (isAsciiText(text.substr(0, n + 1)))
+    return {n, static_cast<int64_t>(n)};
+  return prefixWithin(text, columns, readingOf(text));
+}
+
+ColumnPrefix prefixWithin(std::string_view text, int64_t columns, TextReading reading) {
+  if (columns <= 0) columns = 0;
+  if (reading == TextReading::kBytes) {
     const size_t n = std::min(text.size(), static_cast<size_t>(columns));
     return {n, static_cast<int64_t>(n)};
   }
@@ -117,14 +133,27 @@ void appendColumns(std::string& out, std::string_view text, int64_t columns) {
   out.append(static_cast<size_t>(columns - prefix.columns), ' ');
 }
 
+void appendColumns(std::string& out, std::string_view text, int64_t columns,
+                   TextReading reading) {
+  if (columns <= 0) return;
+  const ColumnPrefix prefix = prefixWithin(text, columns, reading);
+  out.append(text.data(), prefix.bytes);
+  out.append(static_cast<size_t>(columns - prefix.columns), ' ');
+}
+
 std::string_view columnSlice(std::string_view text, int64_t from, int64_t count,
                              std::string& scratch) {
+  return columnSlice(text, from, count, scratch, readingOf(text));
+}
+
+std::string_view columnSlice(std::string_view text, int64_t from, int64_t count,
+                             std::string& scratch, TextReading reading) {
   if (from < 0) {
     count += from;
     from = 0;
   }
   if (count <= 0) return {};
-  if (!readsAsCodePoints(text)) {
+  if (reading == TextReading::kBytes) {
     const auto start = static_cast<size_t>(from);
     if (start >= text.size()) return {};
     return text.substr(start, static_cast<size_t>(count));
@@ -154,8 +183,8 @@ std::string_view columnSlice(std::string_view text, int64_t from, int64_t count,
       at += m.length;
     }
   }
-  const ColumnPrefix rest =
-      prefixWithin(text.substr(at), std::max<int64_t>(count - leading, 0));
+  const ColumnPrefix rest = prefixWithin(
+      text.substr(at), std::max<int64_t>(count - leading, 0), TextReading::kCodePoints);
   const bool endsInWide =
       rest.columns < count - leading && at + rest.bytes < text.size();
   if (leading == 0 && !endsInWide) return text.substr(at, rest.bytes);
@@ -167,24 +196,67 @@ std::string_view columnSlice(std::string_view text, int64_t from, int64_t count,
 
 void replaceColumns(std::string& text, int64_t from, int64_t count,
                     std::string_view replacement) {
+  replaceColumns(text, from, count, replacement, readingOf(text));
+}
+
+void replaceColumns(std::string& text, int64_t from, int64_t count,
+                    std::string_view replacement, TextReading reading) {
   if (from < 0 || count <= 0) return;
-  const int64_t width = displayWidth(text);
+  const int64_t width = displayWidth(text, reading);
   if (width < from + count) text.append(static_cast<size_t>(from + count - width), ' ');
-  if (!readsAsCodePoints(text)) {
+  if (reading == TextReading::kBytes) {
     text.replace(static_cast<size_t>(from), static_cast<size_t>(count), replacement);
     return;
   }
   // The part before `from` and the part from `from + count` on, each kept
   // whole to the column (a split wide character turns into blanks).
   std::string before;
-  appendColumns(before, text, from);
+  appendColumns(before, text, from, reading);
   std::string scratch;
   const std::string_view after =
-      columnSlice(text, from + count, width + count, scratch);
+      columnSlice(text, from + count, width + count, scratch, reading);
   std::string rebuilt = std::move(before);
   rebuilt.append(replacement);
   rebuilt.append(after);
   text = std::move(rebuilt);
+}
+
+size_t incompleteTail(std::string_view text) {
+  // The lead byte of the last character is at most three bytes back.
+  const size_t look = std::min<size_t>(text.size(), 3);
+  for (size_t back = 1; back <= look; ++back) {
+    const auto byte = static_cast<unsigned char>(text[text.size() - back]);
+    if ((byte & 0xC0) == 0x80) continue;  // a continuation byte
+    size_t needs = 1;
+    if (byte >= 0xF0 && byte <= 0xF4) {
+      needs = 4;
+    } else if (byte >= 0xE0 && byte <= 0xEF) {
+      needs = 3;
+    } else if (byte >= 0xC2 && byte <= 0xDF) {
+      needs = 2;
+    }
+    return needs > back ? back : 0;
+  }
+  return 0;
+}
+
+int64_t expandTabs(std::string_view text, int every, int64_t column,
+                   TextReading reading, std::string& out) {
+  if (every < 1) every = 1;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t tab = text.find('\t', at);
+    const std::string_view part =
+        text.substr(at, tab == std::string_view::npos ? std::string_view::npos : tab - at);
+    out.append(part);
+    column += displayWidth(part, reading);
+    if (tab == std::string_view::npos) break;
+    const int64_t blanks = every - column % every;
+    out.append(static_cast<size_t>(blanks), ' ');
+    column += blanks;
+    at = tab + 1;
+  }
+  return column;
 }
 
 std::string upperCaseText(std::string_view text, char (*byteUpper)(char)) {

@@ -28,11 +28,21 @@ inline bool readsAsCodePoints(std::string_view text) {
   return !isAsciiText(text) && isValidUtf8(text);
 }
 
+// How the characters of a text are read. The functions below that take no
+// TextReading apply the line rule to the text they are given; a caller that
+// holds only a part of a line, or reads every byte as a character whatever
+// the text, says how.
+enum class TextReading { kBytes, kCodePoints };
+inline TextReading readingOf(std::string_view text) {
+  return readsAsCodePoints(text) ? TextReading::kCodePoints : TextReading::kBytes;
+}
+
 // Columns of one code point (0, 1 or 2).
 int codePointWidth(char32_t codePoint);
 
 // The display width of `text`.
 int64_t displayWidth(std::string_view text);
+int64_t displayWidth(std::string_view text, TextReading reading);
 
 // The longest start of `text` that fits in `columns` columns, with the
 // zero-width characters that follow its last character.
@@ -42,10 +52,13 @@ struct ColumnPrefix {
                         // character did not fit, or less when the text ends
 };
 ColumnPrefix prefixWithin(std::string_view text, int64_t columns);
+ColumnPrefix prefixWithin(std::string_view text, int64_t columns, TextReading reading);
 
 // Appends exactly `columns` columns of `text` to `out`: its start, then
 // blanks for what a wide character at the cut or the end of the text leaves.
 void appendColumns(std::string& out, std::string_view text, int64_t columns);
+void appendColumns(std::string& out, std::string_view text, int64_t columns,
+                   TextReading reading);
 
 // The text under columns [from, from + count) (0-based), as a view of `text`
 // when the edges fall between characters, otherwise built in `scratch` with a
@@ -53,6 +66,8 @@ void appendColumns(std::string& out, std::string_view text, int64_t columns);
 // of the text are not filled.
 std::string_view columnSlice(std::string_view text, int64_t from, int64_t count,
                              std::string& scratch);
+std::string_view columnSlice(std::string_view text, int64_t from, int64_t count,
+                             std::string& scratch, TextReading reading);
 
 // Replaces columns [from, from + count) of `text` with `replacement`, which
 // must be exactly `count` columns wide; halves of wide characters at the
@@ -60,6 +75,20 @@ std::string_view columnSlice(std::string_view text, int64_t from, int64_t count,
 // blanks first.
 void replaceColumns(std::string& text, int64_t from, int64_t count,
                     std::string_view replacement);
+void replaceColumns(std::string& text, int64_t from, int64_t count,
+                    std::string_view replacement, TextReading reading);
+
+// How many bytes at the end of `text` begin a character that is not complete
+// yet (0 to 3): what a reader that hands out a line in parts holds back, so
+// that no part ends inside a character.
+size_t incompleteTail(std::string_view text);
+
+// Appends `text` to `out` with every tab turned into the blanks that reach
+// the next stop; stops stand every `every` columns, and `column` is the
+// column `text` starts at (0 for the start of a line). Gives the column
+// after the text.
+int64_t expandTabs(std::string_view text, int every, int64_t column,
+                   TextReading reading, std::string& out);
 
 // Upper case character by character: code points by the Unicode tables where
 // the text is valid UTF-8, otherwise `byteUpper` for each byte.
