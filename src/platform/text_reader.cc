@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 
 #include "platform/files.h"
@@ -55,6 +56,7 @@ bool TextReader::open(const std::string& name, std::string* error) {
   buffer_.resize(kBufferSize);
   pos_ = end_ = 0;
   eof_ = done_ = false;
+  lineEnded_ = true;
   error_.clear();
   return true;
 }
@@ -110,6 +112,52 @@ bool TextReader::readLine(std::string* line) {
     }
     if (c == '\r') {
       // CR LF is one line end, even when the LF is in the next buffer.
+      if (pos_ >= end_) fill();
+      if (pos_ < end_ && buffer_[pos_] == '\n') ++pos_;
+    }
+    return true;
+  }
+}
+
+bool TextReader::readLinePart(std::string* part, size_t limit) {
+  if (limit == 0) limit = 1;
+  // A line that has begun exists even if nothing more of it comes.
+  bool any = !lineEnded_;
+  lineEnded_ = true;
+  if (done_) return false;
+  size_t taken = 0;
+  for (;;) {
+    if (pos_ >= end_ && !fill()) {
+      done_ = true;
+      return any;
+    }
+    const char* data = buffer_.data();
+    if (taken < limit) {
+      const size_t stop = std::min(end_, pos_ + (limit - taken));
+      const size_t start = pos_;
+      pos_ = static_cast<size_t>(findLineBreak(data + pos_, data + stop) - data);
+      if (pos_ > start) {
+        part->append(data + start, pos_ - start);
+        taken += pos_ - start;
+        any = true;
+      }
+      if (pos_ >= end_) continue;
+    }
+    // Either a line break or, with the part full, the byte after it:
+    // the line ends here only if no kept byte follows.
+    const char c = data[pos_];
+    if (c != '\r' && c != '\n' && c != '\0' && c != kCtrlZ) {
+      lineEnded_ = false;
+      return true;
+    }
+    ++pos_;
+    if (c == '\0') continue;
+    if (c == kCtrlZ) {
+      done_ = true;
+      eof_ = true;
+      return any;
+    }
+    if (c == '\r') {
       if (pos_ >= end_) fill();
       if (pos_ < end_ && buffer_[pos_] == '\n') ++pos_;
     }

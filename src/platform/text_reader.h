@@ -22,6 +22,13 @@ class TextReader {
   // Reads the next line into `line` (without its end). False at the end of
   // the file, when no line is left.
   bool readLine(std::string* line);
+  // Appends the next part of the current line to `part`: at most `limit`
+  // bytes (at least one), so that a line of any length can be read in
+  // bounded memory. False at the end of the file, when no line is left.
+  // lineEnded() then says whether the part ended its line; if not, the next
+  // call continues it, and at least one more byte of it is there.
+  bool readLinePart(std::string* part, size_t limit);
+  bool lineEnded() const { return lineEnded_; }
   // True when the last readLine() found the end of the file.
   bool atEnd() const { return done_; }
   // A read error met on the way, "" when none.
@@ -37,6 +44,7 @@ class TextReader {
   size_t end_ = 0;
   bool eof_ = false;  // no more bytes from the file
   bool done_ = false;
+  bool lineEnded_ = true;  // the last part read ended its line
   std::string error_;
 };
 
