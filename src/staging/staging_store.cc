@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/run.h"
+#include "core/text_reading.h"
 #include "platform/files.h"
 #include "staging/column_ranges.h"
 #include "util/text_helpers.h"
@@ -49,10 +50,42 @@ Outcome refuseUserFile(Run& run) {
   return Outcome::goOn();
 }
 
+// A staged line that is not plain bytes is built here and then swapped in,
+// as the text may lie in the buffer itself; the two strings take turns, so
+// no line needs storage of its own.
+std::string& stagingScratch() {
+  static thread_local std::string scratch;
+  return scratch;
+}
+
+// INTERIM, until records take the length they need: a record is 200 bytes,
+// so a staged line of more bytes (200 columns of UTF-8) is stored without its
+// trailing blanks, padded to 200 bytes where that fits and otherwise cut at
+// 200 bytes between characters.
+const char* fixedLengthRecord(const std::string& line) {
+  if (line.size() == static_cast<size_t>(kRecordLength)) return line.data();
+  std::string& record = stagingScratch();
+  std::string_view kept = withoutTrailingBlanks(line);
+  if (kept.size() > static_cast<size_t>(kRecordLength)) {
+    kept = kept.substr(0, kRecordLength);
+    kept.remove_suffix(incompleteTail(kept));
+  }
+  record.assign(kept);
+  record.resize(kRecordLength, ' ');
+  return record.data();
+}
+
 }  // namespace
 
 void setStageBuffer(Run& run, std::string_view text) {
   std::string& buffer = run.stageBuffer;
+  if (textReading(run.settings, text) == TextReading::kCodePoints) {
+    std::string& line = stagingScratch();
+    line.clear();
+    appendColumns(line, text, kRecordLength, TextReading::kCodePoints);
+    buffer.swap(line);
+    return;
+  }
   if (buffer.size() != static_cast<size_t>(kRecordLength)) {
     // Growing could move the storage the text points into.
     std::string copy(text.substr(0, kRecordLength));
@@ -69,6 +102,14 @@ void setStageBuffer(Run& run, std::string_view text) {
 }
 
 void setStageBuffer(Run& run, std::string_view lead, std::string_view text) {
+  if (textReading(run.settings, text) == TextReading::kCodePoints) {
+    std::string& line = stagingScratch();
+    line.assign(lead.substr(0, kRecordLength));
+    appendColumns(line, text, kRecordLength - static_cast<int64_t>(line.size()),
+                  TextReading::kCodePoints);
+    run.stageBuffer.swap(line);
+    return;
+  }
   setStageBuffer(run, lead);
   const size_t at = std::min(lead.size(), static_cast<size_t>(kRecordLength));
   const size_t kept = std::min(text.size(), kRecordLength - at);
@@ -93,11 +134,8 @@ Outcome putStageRecord(Run& run) {
     appendPrintColumns(run, run.stageBuffer, 0, selected);
     setStageBuffer(run, selected);
   }
-  if (run.stageBuffer.size() != static_cast<size_t>(kRecordLength)) {
-    run.stageBuffer.resize(kRecordLength, ' ');
-  }
   std::string error;
-  if (!run.staging.writer.append(run.stageBuffer.data(), kRecordLength,
+  if (!run.staging.writer.append(fixedLengthRecord(run.stageBuffer), kRecordLength,
                                  &error)) {
     return writeFailure(run, error);
   }

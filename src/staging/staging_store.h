@@ -13,11 +13,12 @@
 
 namespace folioset {
 
-// Puts `text` into the run's stageBuffer: cut to 200 characters or padded
-// with blanks to 200.
+// Puts `text` into the run's stageBuffer: cut to 200 columns or padded with
+// blanks to 200 columns, a character never split. Where the text is UTF-8
+// the buffer holds more than 200 bytes.
 void setStageBuffer(Run& run, std::string_view text);
-// The same for `lead` followed by `text`, without joining them first;
-// neither may lie in the buffer.
+// The same for `lead` (plain bytes: the blanks of an indent) followed by
+// `text`, without joining them first; neither may lie in the buffer.
 void setStageBuffer(Run& run, std::string_view lead, std::string_view text);
 
 // Deletes a leftover "{TEMP}.TXT" and creates it afresh. When that fails the
