@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "compose/labels.h"
+#include "core/text_reading.h"
 #include "staging/column_ranges.h"
 #include "staging/staging_store.h"
 #include "util/text_helpers.h"
@@ -34,7 +35,9 @@ class Composer {
         columns_(std::max(run.geometry.columnCount, 1)),
         columnWidth_(std::max(run.geometry.columnWidth, 0)),
         // A page needs at least one row, or the loop below could not advance.
-        linesPerPage_(std::max<int64_t>(run.geometry.textLinesPerPage, 1)) {}
+        linesPerPage_(std::max<int64_t>(run.geometry.textLinesPerPage, 1)),
+        recordColumns_(std::min(columnWidth_, kRecordLength)),
+        keepsBytes_(keepsBytes(run.settings)) {}
 
   Outcome compose() {
     if (Outcome opened = openStagingForReading(run_, columns_); opened.stopped())
@@ -65,10 +68,15 @@ class Composer {
         if (Outcome read = stageRecordView(run_, rec + c * linesPerPage_, c, &record);
             read.stopped())
           return read;
+        // Each cell is exactly the column's width in display columns, so
+        // the delimiters stand at their columns; a record holds no more
+        // than 200, so a wider column gets 200 from it, as it always did.
         if (record[0] == '\0')
           row_.append(columnWidth_, ' ');
+        else if (keepsBytes_)
+          appendColumns(row_, record, recordColumns_, TextReading::kBytes);
         else
-          row_.append(record.substr(0, columnWidth_));
+          appendColumns(row_, record, recordColumns_);
         if (c + 1 < columns_) row_ += delimiter;
       }
       removeTrailingBlanks(row_);
@@ -122,8 +130,12 @@ class Composer {
           printList ? selectPrintColumns(run_, stored, 1)
                     : formatLabelLine(run_, stored, kHeader, columnWidth_);
       // Padded with at most 200 blanks, as every column header is.
-      header.append(200, ' ');
-      header.resize(std::min(header.size(), static_cast<size_t>(columnWidth_)));
+      const TextReading reading = textReading(run_.settings, header);
+      std::string cell;
+      appendColumns(cell, header,
+                    std::min<int64_t>(displayWidth(header, reading) + 200, columnWidth_),
+                    reading);
+      header.swap(cell);
       std::string line;
       for (int c = 0; c < columns_; ++c) {
         if (c > 0) line += delimiter;
@@ -175,6 +187,8 @@ class Composer {
   const int columns_;
   const int columnWidth_;
   const int64_t linesPerPage_;
+  const int recordColumns_;  // what a cell takes from a record
+  const bool keepsBytes_;  // /CHARSET=BYTES: every byte one column
   std::string error_;  // why the sink refused a call
   bool pageOpen_ = false;
   std::string row_;  // reused for every row
