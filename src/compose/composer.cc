@@ -73,6 +73,8 @@ class Composer {
         // than 200, so a wider column gets 200 from it, as it always did.
         if (record[0] == '\0')
           row_.append(columnWidth_, ' ');
+        else if (isAsciiText(record.substr(0, recordColumns_ + 1)))
+          appendPlainCell(record);
         else if (keepsBytes_)
           appendColumns(row_, record, recordColumns_, TextReading::kBytes);
         else
@@ -103,6 +105,14 @@ class Composer {
 
  private:
   bool pollEscape() { return escapePressed(run_); }
+
+  // A cell whose columns (and the byte after them, which could be a mark
+  // that belongs to them) are plain bytes: nearly every cell of a text run.
+  void appendPlainCell(std::string_view record) {
+    const size_t kept = std::min(record.size(), static_cast<size_t>(recordColumns_));
+    row_.append(record.data(), kept);
+    if (kept < static_cast<size_t>(recordColumns_)) row_.append(recordColumns_ - kept, ' ');
+  }
 
   // The page writers give false when the sink refused a line (error_ says
   // why).

@@ -26,7 +26,7 @@ inline uint64_t bytesEqual(uint64_t word, unsigned char c) {
 
 // The first CR, LF, NUL or Ctrl-Z in [p, end), or end. Lines are mostly
 // plain bytes, so scanning them word by word is what reading costs.
-const char* findLineBreak(const char* p, const char* end) {
+[[gnu::always_inline]] inline const char* findLineBreak(const char* p, const char* end) {
   while (end - p >= 8) {
     uint64_t word;
     std::memcpy(&word, p, 8);

@@ -78,8 +78,12 @@ const char* fixedLengthRecord(const std::string& line) {
 }  // namespace
 
 void setStageBuffer(Run& run, std::string_view text) {
+  setStageBuffer(run, text, textReading(run.settings, text));
+}
+
+void setStageBuffer(Run& run, std::string_view text, TextReading reading) {
   std::string& buffer = run.stageBuffer;
-  if (textReading(run.settings, text) == TextReading::kCodePoints) {
+  if (reading == TextReading::kCodePoints) {
     std::string& line = stagingScratch();
     line.clear();
     appendColumns(line, text, kRecordLength, TextReading::kCodePoints);
@@ -102,7 +106,12 @@ void setStageBuffer(Run& run, std::string_view text) {
 }
 
 void setStageBuffer(Run& run, std::string_view lead, std::string_view text) {
-  if (textReading(run.settings, text) == TextReading::kCodePoints) {
+  setStageBuffer(run, lead, text, textReading(run.settings, text));
+}
+
+void setStageBuffer(Run& run, std::string_view lead, std::string_view text,
+                    TextReading reading) {
+  if (reading == TextReading::kCodePoints) {
     std::string& line = stagingScratch();
     line.assign(lead.substr(0, kRecordLength));
     appendColumns(line, text, kRecordLength - static_cast<int64_t>(line.size()),
@@ -110,7 +119,7 @@ void setStageBuffer(Run& run, std::string_view lead, std::string_view text) {
     run.stageBuffer.swap(line);
     return;
   }
-  setStageBuffer(run, lead);
+  setStageBuffer(run, lead, TextReading::kBytes);
   const size_t at = std::min(lead.size(), static_cast<size_t>(kRecordLength));
   const size_t kept = std::min(text.size(), kRecordLength - at);
   if (kept > 0) std::memcpy(&run.stageBuffer[at], text.data(), kept);

@@ -10,6 +10,7 @@
 #include "core/outcome.h"
 #include "core/run.h"
 #include "core/staging_file.h"
+#include "util/display_text.h"
 
 namespace folioset {
 
@@ -17,9 +18,13 @@ namespace folioset {
 // blanks to 200 columns, a character never split. Where the text is UTF-8
 // the buffer holds more than 200 bytes.
 void setStageBuffer(Run& run, std::string_view text);
+// The same with the text's reading given by a caller that knows it.
+void setStageBuffer(Run& run, std::string_view text, TextReading reading);
 // The same for `lead` (plain bytes: the blanks of an indent) followed by
 // `text`, without joining them first; neither may lie in the buffer.
 void setStageBuffer(Run& run, std::string_view lead, std::string_view text);
+void setStageBuffer(Run& run, std::string_view lead, std::string_view text,
+                    TextReading reading);
 
 // Deletes a leftover "{TEMP}.TXT" and creates it afresh. When that fails the
 // run stops with a line naming the file and the reason.

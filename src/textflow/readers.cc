@@ -24,6 +24,11 @@ Outcome stageText(Run& run, std::string_view text) {
   return stageLine(run);
 }
 
+Outcome stageText(Run& run, std::string_view text, TextReading reading) {
+  setStageBuffer(run, text, reading);
+  return stageLine(run);
+}
+
 // The start of `text` that fits in `columns` columns.
 std::string_view columnsOf(std::string_view text, int64_t columns, TextReading reading) {
   return text.substr(0, prefixWithin(text, columns, reading).bytes);
@@ -77,8 +82,10 @@ class InputLine {
  private:
   bool readPart(Outcome& outcome) {
     part_.clear();
-    part_.append(carry_);
-    carry_.clear();
+    if (!carry_.empty()) {
+      part_.append(carry_);
+      carry_.clear();
+    }
     const bool got = input_.readLinePart(&part_, kPartBytes);
     // A failed read must not pass for the end of the input.
     if (!input_.error().empty()) {
@@ -206,7 +213,8 @@ Outcome wrapLine(Run& run, std::string& rest, int64_t& count, TextReading readin
       // from the rest.
       take = blank == std::string_view::npos ? fits.bytes : blank + 1;
     }
-    setStageBuffer(run, std::string_view(indent).substr(0, lead), remaining.substr(0, take));
+    setStageBuffer(run, std::string_view(indent).substr(0, lead), remaining.substr(0, take),
+                   reading);
     pos += take;
     lead = indentLength;
     ++count;
@@ -258,14 +266,14 @@ Outcome truncationReader(Run& run, platform::TextReader& input) {
     // Decided on the whole line, form feeds included.
     if (line.width() > width) ++run.counters.linesTruncated;
     if (!formFeed) {
-      if (Outcome staged = stageText(run, columnsOf(before, cut, reading));
+      if (Outcome staged = stageText(run, columnsOf(before, cut, reading), reading);
           staged.stopped())
         return staged;
       continue;
     }
     // The parts around a form feed are not cut to the column.
     if (!before.empty()) {
-      if (Outcome staged = stageText(run, columnsOf(before, kRecordLength, reading));
+      if (Outcome staged = stageText(run, columnsOf(before, kRecordLength, reading), reading);
           staged.stopped())
         return staged;
     }
@@ -287,7 +295,7 @@ Outcome truncationReader(Run& run, platform::TextReader& input) {
         return staged;
     }
     if (!after.empty()) {
-      if (Outcome staged = stageText(run, columnsOf(after, kRecordLength, reading));
+      if (Outcome staged = stageText(run, columnsOf(after, kRecordLength, reading), reading);
           staged.stopped())
         return staged;
     }
@@ -318,7 +326,8 @@ Outcome wrapReader(Run& run, platform::TextReader& input) {
     if (Outcome wrapped = wrapLine(run, *text, count, line.reading()); wrapped.stopped())
       return wrapped;
     run.counters.linesWrapped += count;
-    if (Outcome staged = stageText(run, *text); staged.stopped()) return staged;
+    if (Outcome staged = stageText(run, *text, line.reading()); staged.stopped())
+      return staged;
   }
   return outcome;
 }

@@ -35,26 +35,6 @@ Character characterAt(std::string_view text, size_t at, bool codePoints) {
 
 }  // namespace
 
-bool isAsciiText(std::string_view text) {
-  const char* p = text.data();
-  size_t n = text.size();
-  // Eight bytes at a time: plain text is checked on every line.
-  constexpr uint64_t kHighBits = 0x8080808080808080ULL;
-  while (n >= 8) {
-    uint64_t word;
-    std::memcpy(&word, p, 8);
-    if (word & kHighBits) return false;
-    p += 8;
-    n -= 8;
-  }
-  while (n > 0) {
-    if (static_cast<unsigned char>(*p) >= 0x80) return false;
-    ++p;
-    --n;
-  }
-  return true;
-}
-
 bool isValidUtf8(std::string_view text) {
   size_t at = 0;
   while (at < text.size()) {
@@ -105,12 +85,8 @@ ColumnPrefix prefixWithin(std::string_view text, int64_t columns) {
   return prefixWithin(text, columns, readingOf(text));
 }
 
-ColumnPrefix prefixWithin(std::string_view text, int64_t columns, TextReading reading) {
+ColumnPrefix prefixWithinCodePoints(std::string_view text, int64_t columns) {
   if (columns <= 0) columns = 0;
-  if (reading == TextReading::kBytes) {
-    const size_t n = std::min(text.size(), static_cast<size_t>(columns));
-    return {n, static_cast<int64_t>(n)};
-  }
   ColumnPrefix prefix;
   size_t at = 0;
   while (at < text.size()) {
@@ -130,7 +106,7 @@ void appendColumns(std::string& out, std::string_view text, int64_t columns) {
   if (columns <= 0) return;
   const ColumnPrefix prefix = prefixWithin(text, columns);
   out.append(text.data(), prefix.bytes);
-  out.append(static_cast<size_t>(columns - prefix.columns), ' ');
+  if (prefix.columns < columns) out.append(static_cast<size_t>(columns - prefix.columns), ' ');
 }
 
 void appendColumns(std::string& out, std::string_view text, int64_t columns,
@@ -138,7 +114,7 @@ void appendColumns(std::string& out, std::string_view text, int64_t columns,
   if (columns <= 0) return;
   const ColumnPrefix prefix = prefixWithin(text, columns, reading);
   out.append(text.data(), prefix.bytes);
-  out.append(static_cast<size_t>(columns - prefix.columns), ' ');
+  if (prefix.columns < columns) out.append(static_cast<size_t>(columns - prefix.columns), ' ');
 }
 
 std::string_view columnSlice(std::string_view text, int64_t from, int64_t count,

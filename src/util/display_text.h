@@ -12,14 +12,50 @@
 #ifndef FOLIOSET_UTIL_DISPLAY_TEXT_H_
 #define FOLIOSET_UTIL_DISPLAY_TEXT_H_
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 namespace folioset {
 
-// True when no byte is above 127: then bytes are columns.
-bool isAsciiText(std::string_view text);
+// True when no byte is above 127: then bytes are columns. Inline: plain text
+// is checked on every line, and most lines are short.
+inline bool isAsciiText(std::string_view text) {
+  const char* p = text.data();
+  size_t n = text.size();
+  constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+  // Words are folded together without a branch and checked once a block.
+  while (n >= 64) {
+    uint64_t folded = 0;
+    for (int i = 0; i < 8; ++i) {
+      uint64_t word;
+      std::memcpy(&word, p + 8 * i, 8);
+      folded |= word;
+    }
+    if (folded & kHighBits) return false;
+    p += 64;
+    n -= 64;
+  }
+  if (n >= 8) {
+    uint64_t folded = 0;
+    while (n > 8) {
+      uint64_t word;
+      std::memcpy(&word, p, 8);
+      folded |= word;
+      p += 8;
+      n -= 8;
+    }
+    // The last eight bytes, overlapping what was folded already.
+    uint64_t word;
+    std::memcpy(&word, p + n - 8, 8);
+    return ((folded | word) & kHighBits) == 0;
+  }
+  unsigned char tail = 0;
+  for (; n > 0; ++p, --n) tail |= static_cast<unsigned char>(*p);
+  return tail < 0x80;
+}
 // True for well-formed UTF-8 (no overlong forms, surrogates or values past
 // U+10FFFF).
 bool isValidUtf8(std::string_view text);
@@ -52,7 +88,13 @@ struct ColumnPrefix {
                         // character did not fit, or less when the text ends
 };
 ColumnPrefix prefixWithin(std::string_view text, int64_t columns);
-ColumnPrefix prefixWithin(std::string_view text, int64_t columns, TextReading reading);
+ColumnPrefix prefixWithinCodePoints(std::string_view text, int64_t columns);
+// Inline: read by bytes, a prefix is a plain count, asked for every line.
+inline ColumnPrefix prefixWithin(std::string_view text, int64_t columns, TextReading reading) {
+  if (reading == TextReading::kCodePoints) return prefixWithinCodePoints(text, columns);
+  const size_t n = columns <= 0 ? 0 : std::min(text.size(), static_cast<size_t>(columns));
+  return {n, static_cast<int64_t>(n)};
+}
 
 // Appends exactly `columns` columns of `text` to `out`: its start, then
 // blanks for what a wide character at the cut or the end of the text leaves.
