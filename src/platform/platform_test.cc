@@ -257,6 +257,24 @@ TEST_F(TempDir, TextReaderHandsOutLongLinesInParts) {
   }
 }
 
+TEST_F(TempDir, TextReaderTellsWhetherAPartIsPlain) {
+  // Bytes above 127 before, at and after the word where a line ends: only
+  // the part's own bytes count, never those of the next line.
+  write("h.txt", "abcdefgh\xC3\xBC\r\nplain line\r\nxy\xFF\r\nabcdefg\r\n\xE4z\r\n" +
+                     std::string(20, 'a') + "\x80");
+  TextReader r;
+  ASSERT_TRUE(r.open(path("h.txt"), nullptr));
+  std::vector<bool> plain;
+  std::string part;
+  while (r.readLinePart(&part, 8)) {
+    plain.push_back(r.lastPartIsPlain());
+    part.clear();
+  }
+  // abcdefgh | ü | plain li | ne | xy\xFF | abcdefg | \xE4z | aaaaaaaa | aaaaaaaa | aaaa\x80
+  EXPECT_EQ(plain, (std::vector<bool>{true, false, true, true, false, true, false, true,
+                                      true, false}));
+}
+
 // Both readers refuse what is not a file with the same system text; a
 // directory is a directory even to a user who may not read it.
 TEST_F(TempDir, ReadersRefuseMissingFilesAndDirectories) {

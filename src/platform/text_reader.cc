@@ -25,8 +25,11 @@ inline uint64_t bytesEqual(uint64_t word, unsigned char c) {
 }
 
 // The first CR, LF, NUL or Ctrl-Z in [p, end), or end. Lines are mostly
-// plain bytes, so scanning them word by word is what reading costs.
-[[gnu::always_inline]] inline const char* findLineBreak(const char* p, const char* end) {
+// plain bytes, so scanning them word by word is what reading costs; the
+// bytes before the break are folded into `seen` on the way, which tells
+// whether any of them is above 127 at no extra pass.
+[[gnu::always_inline]] inline const char* findLineBreak(const char* p, const char* end,
+                                                       uint64_t& seen) {
   while (end - p >= 8) {
     uint64_t word;
     std::memcpy(&word, p, 8);
@@ -35,14 +38,20 @@ inline uint64_t bytesEqual(uint64_t word, unsigned char c) {
                           bytesEqual(word, static_cast<unsigned char>(kCtrlZ));
     if (hits != 0) {
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-      return p + (__builtin_ctzll(hits) >> 3);
+      const unsigned before = static_cast<unsigned>(__builtin_ctzll(hits)) >> 3;
+      if (before > 0) seen |= word & (~0ULL >> (64 - 8 * before));
+      return p + before;
 #else
       break;
 #endif
     }
+    seen |= word;
     p += 8;
   }
-  while (p < end && *p != '\r' && *p != '\n' && *p != '\0' && *p != kCtrlZ) ++p;
+  while (p < end && *p != '\r' && *p != '\n' && *p != '\0' && *p != kCtrlZ) {
+    seen |= static_cast<unsigned char>(*p);
+    ++p;
+  }
   return p;
 }
 }  // namespace
@@ -97,7 +106,8 @@ bool TextReader::readLine(std::string* line) {
     }
     const char* data = buffer_.data();
     size_t start = pos_;
-    pos_ = static_cast<size_t>(findLineBreak(data + pos_, data + end_) - data);
+    uint64_t seen = 0;
+    pos_ = static_cast<size_t>(findLineBreak(data + pos_, data + end_, seen) - data);
     if (pos_ > start) {
       line->append(data + start, pos_ - start);
       any = true;
@@ -124,6 +134,7 @@ bool TextReader::readLinePart(std::string* part, size_t limit) {
   // A line that has begun exists even if nothing more of it comes.
   bool any = !lineEnded_;
   lineEnded_ = true;
+  partBits_ = 0;
   if (done_) return false;
   size_t taken = 0;
   for (;;) {
@@ -135,7 +146,7 @@ bool TextReader::readLinePart(std::string* part, size_t limit) {
     if (taken < limit) {
       const size_t stop = std::min(end_, pos_ + (limit - taken));
       const size_t start = pos_;
-      pos_ = static_cast<size_t>(findLineBreak(data + pos_, data + stop) - data);
+      pos_ = static_cast<size_t>(findLineBreak(data + pos_, data + stop, partBits_) - data);
       if (pos_ > start) {
         part->append(data + start, pos_ - start);
         taken += pos_ - start;

@@ -76,13 +76,16 @@ class InputLine {
   TextReading reading() const {
     return valid_ && !ascii_ ? TextReading::kCodePoints : TextReading::kBytes;
   }
+  // True when no byte of the line so far is above 127.
+  bool plain() const { return ascii_; }
   // The columns of the line up to the end of part().
   int64_t width() const { return valid_ && !ascii_ ? codePointColumns_ : bytes_; }
 
  private:
   bool readPart(Outcome& outcome) {
     part_.clear();
-    if (!carry_.empty()) {
+    const bool carried = !carry_.empty();
+    if (carried) {
       part_.append(carry_);
       carry_.clear();
     }
@@ -100,14 +103,14 @@ class InputLine {
       carry_.assign(part_, part_.size() - tail, tail);
       part_.resize(part_.size() - tail);
     }
-    measurePart();
+    // A carried start of a character is above 127 by itself.
+    measurePart(!carried && input_.lastPartIsPlain());
     if (ended_ && width() > run_.counters.longestLine)
       run_.counters.longestLine = width();
     return true;
   }
 
-  void measurePart() {
-    const bool ascii = isAsciiText(part_);
+  void measurePart(bool ascii) {
     if (!ascii) {
       ascii_ = false;
       if (valid_) valid_ = isValidUtf8(part_);
@@ -336,10 +339,12 @@ Outcome reflowReader(Run& run, platform::TextReader& input) {
   Outcome outcome = Outcome::goOn();
   InputLine line(run, input);
   std::string paragraph;
+  bool plain = true;  // no byte above 127 has entered the paragraph
   // The paragraph mixes lines, so the text being filled is judged as one.
   auto fill = [&]() {
     int64_t ignored = 0;
-    return wrapLine(run, paragraph, ignored);
+    return wrapLine(run, paragraph, ignored,
+                    plain ? TextReading::kBytes : textReading(run.settings, paragraph));
   };
   while (line.start(outcome)) {
     const std::string& first = line.part();
@@ -348,6 +353,7 @@ Outcome reflowReader(Run& run, platform::TextReader& input) {
         if (Outcome staged = stageText(run, paragraph); staged.stopped())
           return staged;
         paragraph.clear();
+        plain = true;
       }
       // An empty line is kept as an empty record.
       if (first.empty()) {
@@ -359,6 +365,7 @@ Outcome reflowReader(Run& run, platform::TextReader& input) {
     if (!paragraph.empty()) paragraph.push_back(' ');
     for (;;) {
       paragraph.append(line.part());
+      plain = plain && line.plain();
       if (Outcome wrapped = fill(); wrapped.stopped()) return wrapped;
       if (!line.more(outcome)) break;
     }

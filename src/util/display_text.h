@@ -39,15 +39,15 @@ inline bool isAsciiText(std::string_view text) {
     n -= 64;
   }
   if (n >= 8) {
+    // Every word but the last, then the last eight bytes, overlapping what
+    // was folded already: a loop with a known count, which vectorizes.
     uint64_t folded = 0;
-    while (n > 8) {
+    const size_t words = (n - 1) / 8;
+    for (size_t i = 0; i < words; ++i) {
       uint64_t word;
-      std::memcpy(&word, p, 8);
+      std::memcpy(&word, p + 8 * i, 8);
       folded |= word;
-      p += 8;
-      n -= 8;
     }
-    // The last eight bytes, overlapping what was folded already.
     uint64_t word;
     std::memcpy(&word, p + n - 8, 8);
     return ((folded | word) & kHighBits) == 0;
