@@ -111,19 +111,22 @@ class InputLine {
   }
 
   void measurePart(bool ascii) {
+    int64_t columns = static_cast<int64_t>(part_.size());
     if (!ascii) {
       ascii_ = false;
-      if (valid_) valid_ = isValidUtf8(part_);
+      if (valid_) {
+        columns = validWidth(part_);
+        valid_ = columns >= 0;
+      }
     }
     if (tabStops_ > 0 && part_.find('\t') != std::string::npos) {
       expanded_.clear();
       expandTabs(part_, tabStops_, width(), reading(), expanded_);
       part_.swap(expanded_);
+      columns = displayWidth(part_, reading());
     }
     bytes_ += static_cast<int64_t>(part_.size());
-    if (valid_)
-      codePointColumns_ += ascii ? static_cast<int64_t>(part_.size())
-                                 : displayWidth(part_, TextReading::kCodePoints);
+    if (valid_) codePointColumns_ += columns;
   }
 
   Run& run_;

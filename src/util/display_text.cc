@@ -33,45 +33,84 @@ Character characterAt(std::string_view text, size_t at, bool codePoints) {
   return {static_cast<size_t>(length), codePointWidth(static_cast<char32_t>(codePoint))};
 }
 
+// Where the run of plain bytes that starts at `at` ends: text in other
+// scripts is still mostly blanks, digits and punctuation.
+size_t plainRunEnd(std::string_view text, size_t at) {
+  constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+  while (text.size() - at >= 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + at, 8);
+    if (word & kHighBits) break;
+    at += 8;
+  }
+  while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) ++at;
+  return at;
+}
+
+// The width of `text` read by code points, or -1 when it is not valid UTF-8:
+// both in one pass.
+int64_t codePointWidthOrInvalid(std::string_view text) {
+  int64_t width = 0;
+  size_t at = 0;
+  for (;;) {
+    const size_t plainEnd = plainRunEnd(text, at);
+    width += static_cast<int64_t>(plainEnd - at);
+    at = plainEnd;
+    if (at >= text.size()) return width;
+    utf8proc_int32_t codePoint = 0;
+    const utf8proc_ssize_t length = utf8proc_iterate(
+        bytes(text) + at, static_cast<utf8proc_ssize_t>(text.size() - at), &codePoint);
+    if (length <= 0) return -1;
+    width += codePointWidth(static_cast<char32_t>(codePoint));
+    at += static_cast<size_t>(length);
+  }
+}
+
 }  // namespace
 
 bool isValidUtf8(std::string_view text) {
   size_t at = 0;
-  while (at < text.size()) {
-    if (static_cast<unsigned char>(text[at]) < 0x80) {
-      ++at;
-      continue;
-    }
+  for (;;) {
+    at = plainRunEnd(text, at);
+    if (at >= text.size()) return true;
     utf8proc_int32_t codePoint = 0;
     const utf8proc_ssize_t length = utf8proc_iterate(
         bytes(text) + at, static_cast<utf8proc_ssize_t>(text.size() - at), &codePoint);
     if (length <= 0) return false;
     at += static_cast<size_t>(length);
   }
-  return true;
 }
 
 int codePointWidth(char32_t codePoint) {
-  const auto cp = static_cast<utf8proc_int32_t>(codePoint);
+  // One look-up of the tables for both.
+  const utf8proc_property_t* property =
+      utf8proc_get_property(static_cast<utf8proc_int32_t>(codePoint));
   // Control characters keep the one column every byte always had.
-  if (utf8proc_category(cp) == UTF8PROC_CATEGORY_CC) return 1;
-  return utf8proc_charwidth(cp);
+  if (property->category == UTF8PROC_CATEGORY_CC) return 1;
+  return property->charwidth;
 }
 
 int64_t displayWidth(std::string_view text) {
-  return displayWidth(text, readingOf(text));
+  if (isAsciiText(text)) return static_cast<int64_t>(text.size());
+  const int64_t width = codePointWidthOrInvalid(text);
+  return width < 0 ? static_cast<int64_t>(text.size()) : width;
 }
+
+int64_t validWidth(std::string_view text) { return codePointWidthOrInvalid(text); }
 
 int64_t displayWidth(std::string_view text, TextReading reading) {
   if (reading == TextReading::kBytes || isAsciiText(text))
     return static_cast<int64_t>(text.size());
-  int64_t width = 0;
+  const int64_t width = codePointWidthOrInvalid(text);
+  if (width >= 0) return width;
+  // Read by code points although not valid: a bad byte is one column.
+  int64_t columns = 0;
   for (size_t at = 0; at < text.size();) {
     const Character c = characterAt(text, at, true);
-    width += c.width;
+    columns += c.width;
     at += c.length;
   }
-  return width;
+  return columns;
 }
 
 ColumnPrefix prefixWithin(std::string_view text, int64_t columns) {

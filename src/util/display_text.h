@@ -73,6 +73,10 @@ inline TextReading readingOf(std::string_view text) {
   return readsAsCodePoints(text) ? TextReading::kCodePoints : TextReading::kBytes;
 }
 
+// The display width of `text` when it is valid UTF-8, else -1: the check
+// and the measure in one pass.
+int64_t validWidth(std::string_view text);
+
 // Columns of one code point (0, 1 or 2).
 int codePointWidth(char32_t codePoint);
 
