@@ -64,6 +64,11 @@ std::string& stagingScratch() {
 // 200 bytes between characters.
 const char* fixedLengthRecord(const std::string& line) {
   if (line.size() == static_cast<size_t>(kRecordLength)) return line.data();
+  // Mostly the padding alone runs past 200 bytes: then the first 200 are
+  // the record.
+  if (line.size() > static_cast<size_t>(kRecordLength) &&
+      line.find_first_not_of(' ', kRecordLength) == std::string::npos)
+    return line.data();
   std::string& record = stagingScratch();
   std::string_view kept = withoutTrailingBlanks(line);
   if (kept.size() > static_cast<size_t>(kRecordLength)) {

@@ -20,16 +20,20 @@ struct Character {
   int width;
 };
 
-Character characterAt(std::string_view text, size_t at, bool codePoints) {
+// A byte that begins no valid character is a step of one byte and one
+// column, and clears `valid` when asked to.
+Character characterAt(std::string_view text, size_t at, bool codePoints,
+                      bool* valid = nullptr) {
   const unsigned char lead = static_cast<unsigned char>(text[at]);
   if (!codePoints || lead < 0x80) return {1, 1};
   utf8proc_int32_t codePoint = 0;
   const utf8proc_ssize_t length =
       utf8proc_iterate(bytes(text) + at, static_cast<utf8proc_ssize_t>(text.size() - at),
                        &codePoint);
-  // The text was checked whole; a failure here cannot happen, but a byte
-  // is still a safe step.
-  if (length <= 0) return {1, 1};
+  if (length <= 0) {
+    if (valid != nullptr) *valid = false;
+    return {1, 1};
+  }
   return {static_cast<size_t>(length), codePointWidth(static_cast<char32_t>(codePoint))};
 }
 
@@ -65,6 +69,8 @@ int64_t codePointWidthOrInvalid(std::string_view text) {
     at += static_cast<size_t>(length);
   }
 }
+
+ColumnPrefix cutByCodePoints(std::string_view text, int64_t columns, bool* valid);
 
 }  // namespace
 
@@ -121,15 +127,39 @@ ColumnPrefix prefixWithin(std::string_view text, int64_t columns) {
   const size_t n = std::min(text.size(), static_cast<size_t>(columns));
   if (isAsciiText(text.substr(0, n + 1)))
     return {n, static_cast<int64_t>(n)};
-  return prefixWithin(text, columns, readingOf(text));
+  // The cut checks the characters it passes; only the rest is checked
+  // apart. Valid throughout, the text is read by code points.
+  bool valid = true;
+  const ColumnPrefix byCodePoints = cutByCodePoints(text, columns, &valid);
+  if (valid && isValidUtf8(text.substr(byCodePoints.bytes))) return byCodePoints;
+  return {n, static_cast<int64_t>(n)};
 }
 
 ColumnPrefix prefixWithinCodePoints(std::string_view text, int64_t columns) {
+  bool ignored = true;
+  return cutByCodePoints(text, columns, &ignored);
+}
+
+namespace {
+
+ColumnPrefix cutByCodePoints(std::string_view text, int64_t columns, bool* valid) {
   if (columns <= 0) columns = 0;
   ColumnPrefix prefix;
   size_t at = 0;
   while (at < text.size()) {
-    const Character c = characterAt(text, at, true);
+    // A run of plain bytes is taken whole, as far as it fits.
+    const size_t plainEnd = plainRunEnd(text, at);
+    if (plainEnd > at) {
+      const size_t room = static_cast<size_t>(columns - prefix.columns);
+      const size_t taken = std::min(plainEnd - at, room);
+      prefix.columns += static_cast<int64_t>(taken);
+      at += taken;
+      prefix.bytes = at;
+      // Cut inside the run: what follows is plain, so no mark rides on it.
+      if (at < plainEnd) break;
+      continue;
+    }
+    const Character c = characterAt(text, at, true, valid);
     // A zero-width character belongs to the one before it, so it is kept
     // even when the prefix is already full.
     if (prefix.columns + c.width > columns) break;
@@ -140,6 +170,8 @@ ColumnPrefix prefixWithinCodePoints(std::string_view text, int64_t columns) {
   }
   return prefix;
 }
+
+}  // namespace
 
 void appendColumns(std::string& out, std::string_view text, int64_t columns) {
   if (columns <= 0) return;
