@@ -55,7 +55,6 @@ class Composer {
     int64_t lineInPage = 0;
     if (!writePageHeader()) return writeFailure();
     bool escaped = false;
-    const std::string& delimiter = run_.settings.columnDelimiter;
     for (int64_t rec = 1; rec <= staged; ++rec) {
       row_.clear();
       ++lineInPage;
@@ -63,24 +62,7 @@ class Composer {
         escaped = true;
         break;
       }
-      for (int c = 0; c < columns_; ++c) {
-        std::string_view record;
-        if (Outcome read = stageRecordView(run_, rec + c * linesPerPage_, c, &record);
-            read.stopped())
-          return read;
-        // Each cell is exactly the column's width in display columns, so
-        // the delimiters stand at their columns; a record holds no more
-        // than 200, so a wider column gets 200 from it, as it always did.
-        if (record[0] == '\0')
-          row_.append(columnWidth_, ' ');
-        else if (isAsciiText(record.substr(0, recordColumns_ + 1)))
-          appendPlainCell(record);
-        else if (keepsBytes_)
-          appendColumns(row_, record, recordColumns_, TextReading::kBytes);
-        else
-          appendColumns(row_, record, recordColumns_);
-        if (c + 1 < columns_) row_ += delimiter;
-      }
+      if (Outcome built = buildRow(rec); built.stopped()) return built;
       removeTrailingBlanks(row_);
       const bool formFeedRow = row_.size() == 1 && row_[0] == kFormFeed;
       if (!formFeedRow && !sink_.writeLine(row_, &error_)) return writeFailure();
@@ -106,12 +88,45 @@ class Composer {
  private:
   bool pollEscape() { return escapePressed(run_); }
 
-  // A cell whose columns (and the byte after them, which could be a mark
-  // that belongs to them) are plain bytes: nearly every cell of a text run.
-  void appendPlainCell(std::string_view record) {
-    const size_t kept = std::min(record.size(), static_cast<size_t>(recordColumns_));
-    row_.append(record.data(), kept);
-    if (kept < static_cast<size_t>(recordColumns_)) row_.append(recordColumns_ - kept, ' ');
+  // The row of record `rec` and those beside it in the other columns. Each
+  // cell is exactly the column's width in display columns, so the
+  // delimiters stand at their columns; a record holds no more than 200, so
+  // a wider column gets 200 from it, as it always did.
+  Outcome buildRow(int64_t rec) {
+    // Nearly every row of a text run is plain bytes: it is built by bytes
+    // and checked once, and built again by columns only when it is not.
+    if (Outcome built = appendCells(rec, true); built.stopped()) return built;
+    if (plainRow_ && isAsciiText(row_)) return Outcome::goOn();
+    row_.clear();
+    return appendCells(rec, false);
+  }
+
+  Outcome appendCells(int64_t rec, bool byBytes) {
+    const std::string& delimiter = run_.settings.columnDelimiter;
+    plainRow_ = true;
+    for (int c = 0; c < columns_; ++c) {
+      std::string_view record;
+      if (Outcome read = stageRecordView(run_, rec + c * linesPerPage_, c, &record);
+          read.stopped())
+        return read;
+      if (record[0] == '\0') {
+        row_.append(columnWidth_, ' ');
+      } else if (byBytes) {
+        const size_t kept = std::min(record.size(), static_cast<size_t>(recordColumns_));
+        row_.append(record.data(), kept);
+        if (kept < static_cast<size_t>(recordColumns_)) row_.append(recordColumns_ - kept, ' ');
+        // A byte above 127 right after the cut could be a mark that belongs
+        // to the cell.
+        if (kept < record.size() && static_cast<unsigned char>(record[kept]) >= 0x80)
+          plainRow_ = false;
+      } else if (keepsBytes_) {
+        appendColumns(row_, record, recordColumns_, TextReading::kBytes);
+      } else {
+        appendColumns(row_, record, recordColumns_);
+      }
+      if (c + 1 < columns_) row_ += delimiter;
+    }
+    return Outcome::goOn();
   }
 
   // The page writers give false when the sink refused a line (error_ says
@@ -202,6 +217,7 @@ class Composer {
   std::string error_;  // why the sink refused a call
   bool pageOpen_ = false;
   std::string row_;  // reused for every row
+  bool plainRow_ = true;  // no cell ended where a mark may follow
 };
 
 }  // namespace
