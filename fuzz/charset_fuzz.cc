@@ -66,16 +66,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // character behind. (A cut of a line read by bytes may itself be valid
   // UTF-8, so it is measured as bytes, not measured again.)
   for (bool bytesOnly : {false, true}) {
-    const bool codePoints = readsAsCodePoints(out, bytesOnly);
+    const bool codePoints = !bytesOnly && readsAsCodePoints(out);
+    const TextReading reading = codePoints ? TextReading::kCodePoints : TextReading::kBytes;
     auto width = [&](std::string_view piece) {
       return codePoints ? displayWidth(piece) : static_cast<int64_t>(piece.size());
     };
     std::string cut;
-    appendColumns(cut, out, columns, bytesOnly);
+    appendColumns(cut, out, columns, reading);
     FUZZ_CHECK(width(cut) == columns);
     if (codePoints) FUZZ_CHECK(isValidUtf8(cut));
     std::string scratch;
-    const std::string_view slice = columnSlice(out, columns / 2, columns, scratch, bytesOnly);
+    const std::string_view slice = columnSlice(out, columns / 2, columns, scratch, reading);
     FUZZ_CHECK(width(slice) <= columns);
     if (codePoints) FUZZ_CHECK(isValidUtf8(slice));
   }

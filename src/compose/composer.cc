@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "compose/labels.h"
+#include "core/text_reading.h"
 #include "staging/column_ranges.h"
 #include "staging/staging_store.h"
 #include "util/text_helpers.h"
@@ -19,23 +20,6 @@ constexpr std::string_view kEject = "\f";
 
 void removeTrailingBlanks(std::string& text) {
   text.resize(withoutTrailingBlanks(text).size());
-}
-
-// A staged line in its column: its first `width` bytes, padded with blanks
-// to the width, but never wider than a staged line is. A NUL in front (also
-// what a record beyond the end reads as) marks a cell with nothing in it,
-// blank across the whole width.
-void appendCell(std::string& row, std::string_view record, int width) {
-  const size_t columns = static_cast<size_t>(std::max(width, 0));
-  if (!record.empty() && record[0] == '\0') {
-    row.append(columns, ' ');
-    return;
-  }
-  const size_t shown = std::min(columns, static_cast<size_t>(kRecordLength));
-  const size_t taken = std::min(record.size(), shown);
-  // An empty record may have no storage at all.
-  if (taken > 0) row.append(record.data(), taken);
-  row.append(shown - taken, ' ');
 }
 
 // floor(a / b + 0.999) in real arithmetic: the page total the progress line
@@ -53,7 +37,9 @@ class Composer {
         columns_(std::max(run.geometry.columnCount, 1)),
         columnWidth_(std::max(run.geometry.columnWidth, 0)),
         // A page needs at least one row, or the loop below could not advance.
-        linesPerPage_(std::max<int64_t>(run.geometry.textLinesPerPage, 1)) {}
+        linesPerPage_(std::max<int64_t>(run.geometry.textLinesPerPage, 1)),
+        recordColumns_(std::min(columnWidth_, kRecordLength)),
+        keepsBytes_(keepsBytes(run.settings)) {}
 
   Outcome compose() {
     if (Outcome opened = openStagingForReading(run_, columns_); opened.stopped())
@@ -71,7 +57,6 @@ class Composer {
     int64_t lineInPage = 0;
     if (!writePageHeader()) return writeFailure();
     bool escaped = false;
-    const std::string& delimiter = run_.settings.columnDelimiter;
     for (int64_t rec = 1; rec <= staged; ++rec) {
       row_.clear();
       ++lineInPage;
@@ -79,14 +64,7 @@ class Composer {
         escaped = true;
         break;
       }
-      for (int c = 0; c < columns_; ++c) {
-        std::string_view record;
-        if (Outcome read = stageRecordView(run_, rec + c * linesPerPage_, c, &record);
-            read.stopped())
-          return read;
-        appendCell(row_, record, columnWidth_);
-        if (c + 1 < columns_) row_ += delimiter;
-      }
+      if (Outcome built = buildRow(rec); built.stopped()) return built;
       removeTrailingBlanks(row_);
       const bool formFeedRow = row_.size() == 1 && row_[0] == kFormFeed;
       if (!formFeedRow && !sink_.writeLine(row_, &error_)) return writeFailure();
@@ -111,6 +89,49 @@ class Composer {
 
  private:
   bool pollEscape() { return escapePressed(run_); }
+
+  // The row of record `rec` and those beside it in the other columns. Each
+  // cell is exactly the column's width in display columns, so the
+  // delimiters stand at their columns; a record holds no more than 200, so
+  // a wider column gets 200 from it, as it always did.
+  Outcome buildRow(int64_t rec) {
+    // Nearly every row of a text run is plain bytes: it is built by bytes
+    // and checked once, and built again by columns only when it is not.
+    if (Outcome built = appendCells(rec, true); built.stopped()) return built;
+    if (plainRow_ && isAsciiText(row_)) return Outcome::goOn();
+    row_.clear();
+    return appendCells(rec, false);
+  }
+
+  Outcome appendCells(int64_t rec, bool byBytes) {
+    const std::string& delimiter = run_.settings.columnDelimiter;
+    plainRow_ = true;
+    for (int c = 0; c < columns_; ++c) {
+      std::string_view record;
+      if (Outcome read = stageRecordView(run_, rec + c * linesPerPage_, c, &record);
+          read.stopped())
+        return read;
+      // A NUL in front (also what a record beyond the end reads as) marks
+      // a cell with nothing in it, blank across the whole width.
+      if (!record.empty() && record[0] == '\0') {
+        row_.append(columnWidth_, ' ');
+      } else if (byBytes) {
+        const size_t kept = std::min(record.size(), static_cast<size_t>(recordColumns_));
+        row_.append(record.data(), kept);
+        if (kept < static_cast<size_t>(recordColumns_)) row_.append(recordColumns_ - kept, ' ');
+        // A byte above 127 right after the cut could be a mark that belongs
+        // to the cell.
+        if (kept < record.size() && static_cast<unsigned char>(record[kept]) >= 0x80)
+          plainRow_ = false;
+      } else if (keepsBytes_) {
+        appendColumns(row_, record, recordColumns_, TextReading::kBytes);
+      } else {
+        appendColumns(row_, record, recordColumns_);
+      }
+      if (c + 1 < columns_) row_ += delimiter;
+    }
+    return Outcome::goOn();
+  }
 
   // The page writers give false when the sink refused a line (error_ says
   // why).
@@ -139,8 +160,12 @@ class Composer {
           printList ? selectPrintColumns(run_, stored, 1)
                     : formatLabelLine(run_, stored, kHeader, columnWidth_);
       // Padded with at most 200 blanks, as every column header is.
-      header.append(200, ' ');
-      header.resize(std::min(header.size(), static_cast<size_t>(columnWidth_)));
+      const TextReading reading = textReading(run_.settings, header);
+      std::string cell;
+      appendColumns(cell, header,
+                    std::min<int64_t>(displayWidth(header, reading) + 200, columnWidth_),
+                    reading);
+      header.swap(cell);
       std::string line;
       for (int c = 0; c < columns_; ++c) {
         if (c > 0) line += delimiter;
@@ -192,9 +217,12 @@ class Composer {
   const int columns_;
   const int columnWidth_;
   const int64_t linesPerPage_;
+  const int recordColumns_;  // what a cell takes from a record
+  const bool keepsBytes_;  // /CHARSET=BYTES: every byte one column
   std::string error_;  // why the sink refused a call
   bool pageOpen_ = false;
   std::string row_;  // reused for every row
+  bool plainRow_ = true;  // no cell ended where a mark may follow
 };
 
 }  // namespace

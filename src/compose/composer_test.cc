@@ -15,6 +15,7 @@
 #include "platform/keyboard.h"
 #include "staging/staging_store.h"
 #include "toolkit/toolkit.h"
+#include "util/display_text.h"
 #include "util/text_helpers.h"
 
 namespace folioset {
@@ -319,6 +320,49 @@ TEST_F(ComposerTest, ColumnHeadersAreAlignedPerColumnAndCountedPerPage) {
                                   "L3      | L4"});
   EXPECT_EQ(output(), page1 + page2);
   EXPECT_EQ(run_.labels.overflowCount[kHeader], 2);
+}
+
+// The display column at which each delimiter of `line` stands.
+std::vector<int64_t> delimiterColumns(const std::string& line, const std::string& delimiter) {
+  std::vector<int64_t> columns;
+  for (size_t at = line.find(delimiter); at != std::string::npos;
+       at = line.find(delimiter, at + 1))
+    columns.push_back(displayWidth(line.substr(0, at)));
+  return columns;
+}
+
+TEST_F(ComposerTest, CellsAreTheColumnWidthInDisplayColumns) {
+  run_.settings.columnDelimiter = " | ";
+  layout(23, 3, 6);  // column width 5
+  setTitle("C\xC3\x9C" "bersicht");
+  setLines(kHeader, {"LN\xC3\xA4me"});
+  const std::string wide = "\xE4\xB8\xAD";
+  stage({"Z\xC3\xBCrich", wide + wide + wide, "a" + wide + wide, "e\xCC\x81" "abcd\xCC\x81",
+         "\xF0\x9F\x98\x80x", "ab\xFF" "cdef", "\xCE\xB1\xCE\xB2", "\xD0\x96", "x",
+         "y", "z", "w", "v", "u", "t", "s", "r", "q"});
+  ASSERT_EQ(compose(), -1);
+  const std::string out = output();
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < out.size();) {
+    const size_t end = out.find("\r\n", at);
+    lines.push_back(out.substr(at, end - at));
+    at = end + 2;
+  }
+  ASSERT_EQ(lines.size(), 8u);
+  // Centred by columns: 9 in 23 leaves 14, 7 on the left.
+  EXPECT_EQ(lines[0], std::string(7, ' ') + "\xC3\x9C" "bersicht");
+  // The header is padded to the column's width like every cell.
+  EXPECT_EQ(lines[1], "N\xC3\xA4me  | N\xC3\xA4me  | N\xC3\xA4me");
+  EXPECT_EQ(lines[2], "Z\xC3\xBCric | \xCE\xB1\xCE\xB2    | v");
+  EXPECT_EQ(lines[3], wide + wide + "  | \xD0\x96     | u");  // no half character
+  EXPECT_EQ(lines[4], "a" + wide + wide + " | x     | t");
+  EXPECT_EQ(lines[5], "e\xCC\x81" "abcd\xCC\x81 | y     | s");  // marks go with their base
+  EXPECT_EQ(lines[6], "\xF0\x9F\x98\x80x   | z     | r");
+  EXPECT_EQ(lines[7], "ab\xFF" "cd | w     | q");  // not UTF-8: five bytes
+  for (size_t i = 1; i < lines.size(); ++i) {
+    SCOPED_TRACE(lines[i]);
+    EXPECT_EQ(delimiterColumns(lines[i], " | "), (std::vector<int64_t>{5, 13}));
+  }
 }
 
 TEST_F(ComposerTest, PrintListCutsHeadersWithoutAligningThem) {

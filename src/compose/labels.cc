@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/text_reading.h"
 #include "util/text_helpers.h"
 
 namespace folioset {
@@ -60,8 +61,11 @@ void prepareLabels(Run& run) {
         alignment = 'S';
         const std::string pattern = lines[slot].substr(1);
         if (!pattern.empty() && width >= 1) {
-          size_t times = (static_cast<size_t>(width) + pattern.size() - 1) /
-                         pattern.size();
+          // Enough copies to fill the width in columns; a pattern of marks
+          // alone counts one a copy, so that the rule still ends.
+          const auto patternWidth = static_cast<size_t>(std::max<int64_t>(
+              displayWidth(pattern, textReading(run.settings, pattern)), 1));
+          size_t times = (static_cast<size_t>(width) + patternWidth - 1) / patternWidth;
           text.reserve(times * pattern.size());
           for (size_t i = 0; i < times; ++i) text += pattern;
         }
@@ -94,14 +98,17 @@ std::string formatLabelLine(Run& run, std::string_view storedLine, int kind,
   replaceAll(text, "^C", "????");
 
   // A geometry whose delimiters take more than the page gives a negative
-  // width; nothing fits then.
-  const size_t w = static_cast<size_t>(std::max(width, 0));
-  const size_t n = text.size();
+  // width; nothing fits then. Alignment and overflow go by display columns.
+  const TextReading reading = textReading(run.settings, text);
+  const int64_t w = std::max(width, 0);
+  const int64_t n = displayWidth(text, reading);
   if (n > w) {
     ++run.labels.overflowCount[kind];
-    text.resize(w);
+    std::string cut;
+    appendColumns(cut, text, w, reading);
+    text.swap(cut);
   } else if (n < w) {
-    const size_t difference = w - n;
+    const size_t difference = static_cast<size_t>(w - n);
     size_t blanks = 0;
     if (alignment == 'C') {
       // Half the difference, a tie going to the even neighbour.

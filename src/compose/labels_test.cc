@@ -182,6 +182,53 @@ TEST(FormatLabelLine, EveryPageCodeOfAVeryLongLabelIsSubstituted) {
             std::string(6, ' ') + std::string(1000000, '3') + "????");
 }
 
+TEST(FormatLabelLine, AlignsAndCutsByDisplayColumns) {
+  const std::string wide = "\xE4\xB8\xAD";  // 2 columns
+  struct Case {
+    std::string stored;
+    int width;
+    std::string expected;
+    int overflow;
+  };
+  const Case cases[] = {
+      // 9 columns in 20: 11 over, half of it rounded to the even 6.
+      {"C\xC3\x9C" "bersicht", 20, std::string(6, ' ') + "\xC3\x9C" "bersicht", 0},
+      {"RZ\xC3\xBCrich", 8, "  Z\xC3\xBCrich", 0},
+      {"R" + wide + wide, 6, "  " + wide + wide, 0},
+      {"C" + wide + wide + wide, 5, wide + wide, 1},     // no half character
+      {"L" + wide + wide, 4, wide + wide, 0},
+      {"Le\xCC\x81t\xC3\xA9", 3, "e\xCC\x81t\xC3\xA9", 0},  // a mark takes no column
+      {"RZ\xFCrich", 8, "  Z\xFCrich", 0},                   // not UTF-8: bytes
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored + " width " + std::to_string(c.width));
+    TestRun t;
+    EXPECT_EQ(formatLabelLine(t.run, c.stored, kTitle, c.width), c.expected);
+    EXPECT_EQ(t.run.labels.overflowCount[kTitle], c.overflow);
+  }
+  // /CHARSET=BYTES keeps the old byte counts.
+  TestRun t;
+  t.run.settings.charset = "BYTES";
+  EXPECT_EQ(formatLabelLine(t.run, "C\xC3\x9C" "bersicht", kTitle, 20),
+            std::string(5, ' ') + "\xC3\x9C" "bersicht");
+}
+
+TEST(PrepareLabels, RulesAreFilledInColumns) {
+  TestRun t;
+  t.run.geometry.pageWidth = 10;
+  ASSERT_TRUE(parseOne(t.run, "/TITLEB", "\xE2\x94\x80"));  // a box rule, 1 column
+  ASSERT_TRUE(parseOne(t.run, "/TITLET", "\xE4\xB8\xAD"));  // 2 columns
+  prepareLabels(t.run);
+  std::string rule;
+  for (int i = 0; i < 10; ++i) rule += "\xE2\x94\x80";
+  std::string wides;
+  for (int i = 0; i < 5; ++i) wides += "\xE4\xB8\xAD";
+  EXPECT_EQ(t.run.labels.lines[kTitle][0], "S" + wides);
+  EXPECT_EQ(t.run.labels.lines[kTitle][1], "S" + rule);
+  EXPECT_EQ(formatLabelLine(t.run, t.run.labels.lines[kTitle][1], kTitle, 10), rule);
+  EXPECT_EQ(t.run.labels.overflowCount[kTitle], 0);
+}
+
 TEST(FormatLabelLine, NameWithPageCodeShowsThePage) {
   TestRun t;
   t.run.settings.inputName = "A^B.TXT";

@@ -527,7 +527,7 @@ TEST(DbfCodePageTest, ValuesAndNamesAreDecodedByTheCodePageTheTableNames) {
     ASSERT_EQ(endStatus(t.run, readDbaseRecords(t.run)), -1) << t.out;
     EXPECT_EQ(t.run.settings.tableCharset, c.tableCharset);
     // Ten columns for the city, however many bytes it takes.
-    const int64_t width = displayWidth(c.name, t.run.settings.bytesOnly);
+    const int64_t width = displayWidth(c.name, t.run.settings.bytesOnly ? TextReading::kBytes : readingOf(c.name));
     EXPECT_EQ(stagedLines(t.run),
               std::vector<std::string>{c.name + std::string(10 - width, ' ') + "      12"});
     EXPECT_EQ(t.run.fieldTable.fields[1].fieldName, c.fieldName);

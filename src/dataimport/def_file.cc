@@ -125,12 +125,13 @@ struct DefReader {
 // never past kNameLineLimit columns.
 void appendCapped(std::string& out, int64_t columns, std::string_view text,
                   int64_t width, bool bytesOnly) {
+  const TextReading reading = bytesOnly ? TextReading::kBytes : readingOf(text);
   const int64_t room = static_cast<int64_t>(kNameLineLimit) - columns;
   if (room <= 0) return;
   if (width <= room) {
     out.append(text);
   } else {
-    appendColumns(out, text, room, bytesOnly);
+    appendColumns(out, text, room, reading);
   }
 }
 
@@ -212,15 +213,16 @@ Outcome buildNameLine(Run& run) {
     if (width > 0) {
       // The name takes the field's columns, cut or filled like its values.
       std::string_view name = field.fieldName;
-      const int64_t nameWidth = displayWidth(name, bytesOnly);
+      const TextReading reading = bytesOnly ? TextReading::kBytes : readingOf(name);
+      const int64_t nameWidth = displayWidth(name, reading);
       cell.clear();
       if (field.typeLetter == 'C') {
-        appendColumns(cell, name, width, bytesOnly);
+        appendColumns(cell, name, width, reading);
       } else if (nameWidth <= width) {
         cell.append(static_cast<size_t>(width - nameWidth), ' ');
         cell.append(name);
       } else {
-        cell.append(columnSlice(name, nameWidth - width, width, scratch, bytesOnly));
+        cell.append(columnSlice(name, nameWidth - width, width, scratch, reading));
       }
       appendCapped(nameLine, length, cell, width, bytesOnly);
       length += width;

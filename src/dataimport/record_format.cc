@@ -29,13 +29,13 @@ class LineBuilder {
   void appendField(std::string_view value, int64_t width, bool rightAligned) {
     if (width <= 0) return;
     if (rightAligned) {
-      const int64_t valueWidth = displayWidth(value, bytesOnly_);
+      const int64_t valueWidth = displayWidth(value, readingOf(value));
       if (valueWidth < width) {
         appendBlanks(width - valueWidth);
         append(value, valueWidth);
       } else {
         std::string_view end =
-            columnSlice(value, valueWidth - width, width, scratch_, bytesOnly_);
+            columnSlice(value, valueWidth - width, width, scratch_, readingOf(value));
         append(end, width);
       }
       return;
@@ -45,7 +45,7 @@ class LineBuilder {
     const int64_t room = std::min(width, kLimit - used_);
     // A cut inside a wide character leaves a blank, so the field keeps
     // its width.
-    appendColumns(text_, value, room, bytesOnly_);
+    appendColumns(text_, value, room, readingOf(value));
     used_ += room;
   }
   void appendBlanks(int64_t count) {
@@ -64,7 +64,7 @@ class LineBuilder {
       used_ += width;
       return;
     }
-    appendColumns(text_, piece, kLimit - used_, bytesOnly_);
+    appendColumns(text_, piece, kLimit - used_, readingOf(piece));
     used_ = kLimit;
   }
   // Blanks up to the record length, as a staged line is padded.
@@ -75,6 +75,11 @@ class LineBuilder {
   int64_t length() const { return length_; }
 
  private:
+  // /CHARSET=BYTES reads every value by bytes; otherwise each by the line
+  // rule.
+  TextReading readingOf(std::string_view text) const {
+    return bytesOnly_ ? TextReading::kBytes : folioset::readingOf(text);
+  }
   static constexpr int64_t kLimit = kRecordLength;
   std::string& text_;
   const bool bytesOnly_;

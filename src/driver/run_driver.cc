@@ -7,6 +7,7 @@
 #include "compose/composer.h"
 #include "compose/labels.h"
 #include "compose/text_page_sink.h"
+#include "core/text_reading.h"
 #include "dataimport/ascii_records.h"
 #include "dataimport/dbase.h"
 #include "dataimport/def_file.h"
@@ -168,8 +169,9 @@ void deriveGeometry(Run& run) {
   g.pageWidth = s.width;
   g.pageLines = s.lines;
   g.columnCount = s.columns;
-  int64_t delimiters =
-      (static_cast<int64_t>(g.columnCount) - 1) * static_cast<int64_t>(s.columnDelimiter.size());
+  // The delimiter takes its display columns.
+  int64_t delimiters = (static_cast<int64_t>(g.columnCount) - 1) *
+                       displayWidth(s.columnDelimiter, textReading(s, s.columnDelimiter));
   int64_t columnWidth =
       g.columnCount == 0 ? 0 : (static_cast<int64_t>(g.pageWidth) - delimiters) / g.columnCount;
   g.columnWidth = static_cast<int>(std::clamp<int64_t>(columnWidth, INT32_MIN, INT32_MAX));

@@ -273,6 +273,60 @@ TEST_F(TempDir, TextReaderKeepsCrLfTogetherAcrossItsBuffer) {
   EXPECT_FALSE(r.readLine(&line));
 }
 
+TEST_F(TempDir, TextReaderHandsOutLongLinesInParts) {
+  // Each part is written as "part|" with "$" where it ends its line.
+  const std::string big(256 * 1024 + 5, 'y');
+  const struct {
+    std::string bytes;
+    size_t limit;
+    std::string parts;
+  } cases[] = {
+      {"abcdefg\r\nhi\r\n", 3, "abc|def|g$|hi$|"},
+      {"abcdef\r\nxyz", 3, "abc|def$|xyz$|"},        // a full part that ends its line
+      {"abc\r\n\r\nd", 3, "abc$|$|d$|"},
+      {std::string("abc\0\0\r\nd", 8), 3, "abc$|d$|"},  // NULs before the end
+      {std::string("ab\0cd", 5), 2, "ab|cd$|"},
+      {"abc\x1a" "def", 3, "abc$|"},
+      {"abc", 3, "abc$|"},
+      {"abc", 0, "a|b|c$|"},                         // a limit of 0 reads one byte
+      {"", 4, ""},
+      {big + "\r\nz", 256 * 1024, std::string(256 * 1024, 'y') + "|yyyyy$|z$|"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes.substr(0, 20));
+    write("p.txt", c.bytes);
+    TextReader r;
+    ASSERT_TRUE(r.open(path("p.txt"), nullptr));
+    std::string got;
+    std::string part = "kept:";
+    while (r.readLinePart(&part, c.limit)) {
+      ASSERT_EQ(part.rfind("kept:", 0), 0u);  // appended, never replaced
+      got += part.substr(5) + (r.lineEnded() ? "$|" : "|");
+      part = "kept:";
+    }
+    EXPECT_EQ(got, c.parts);
+    EXPECT_FALSE(r.readLinePart(&part, c.limit));
+  }
+}
+
+TEST_F(TempDir, TextReaderTellsWhetherAPartIsPlain) {
+  // Bytes above 127 before, at and after the word where a line ends: only
+  // the part's own bytes count, never those of the next line.
+  write("h.txt", "abcdefgh\xC3\xBC\r\nplain line\r\nxy\xFF\r\nabcdefg\r\n\xE4z\r\n" +
+                     std::string(20, 'a') + "\x80");
+  TextReader r;
+  ASSERT_TRUE(r.open(path("h.txt"), nullptr));
+  std::vector<bool> plain;
+  std::string part;
+  while (r.readLinePart(&part, 8)) {
+    plain.push_back(r.lastPartIsPlain());
+    part.clear();
+  }
+  // abcdefgh | ü | plain li | ne | xy\xFF | abcdefg | \xE4z | aaaaaaaa | aaaaaaaa | aaaa\x80
+  EXPECT_EQ(plain, (std::vector<bool>{true, false, true, true, false, true, false, true,
+                                      true, false}));
+}
+
 // Both readers refuse what is not a file with the same system text; a
 // directory is a directory even to a user who may not read it.
 TEST_F(TempDir, ReadersRefuseMissingFilesAndDirectories) {

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 
 #include "platform/files.h"
@@ -24,8 +25,11 @@ inline uint64_t bytesEqual(uint64_t word, unsigned char c) {
 }
 
 // The first CR, LF, NUL or Ctrl-Z in [p, end), or end. Lines are mostly
-// plain bytes, so scanning them word by word is what reading costs.
-const char* findLineBreak(const char* p, const char* end) {
+// plain bytes, so scanning them word by word is what reading costs; the
+// bytes before the break are folded into `seen` on the way, which tells
+// whether any of them is above 127 at no extra pass.
+[[gnu::always_inline]] inline const char* findLineBreak(const char* p, const char* end,
+                                                       uint64_t& seen) {
   while (end - p >= 8) {
     uint64_t word;
     std::memcpy(&word, p, 8);
@@ -34,14 +38,20 @@ const char* findLineBreak(const char* p, const char* end) {
                           bytesEqual(word, static_cast<unsigned char>(kCtrlZ));
     if (hits != 0) {
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-      return p + (__builtin_ctzll(hits) >> 3);
+      const unsigned before = static_cast<unsigned>(__builtin_ctzll(hits)) >> 3;
+      if (before > 0) seen |= word & (~0ULL >> (64 - 8 * before));
+      return p + before;
 #else
       break;
 #endif
     }
+    seen |= word;
     p += 8;
   }
-  while (p < end && *p != '\r' && *p != '\n' && *p != '\0' && *p != kCtrlZ) ++p;
+  while (p < end && *p != '\r' && *p != '\n' && *p != '\0' && *p != kCtrlZ) {
+    seen |= static_cast<unsigned char>(*p);
+    ++p;
+  }
   return p;
 }
 }  // namespace
@@ -55,6 +65,7 @@ bool TextReader::open(const std::string& name, std::string* error, bool regularO
   buffer_.resize(kBufferSize);
   pos_ = end_ = 0;
   eof_ = done_ = false;
+  lineEnded_ = true;
   error_.clear();
   return true;
 }
@@ -95,7 +106,8 @@ bool TextReader::readLine(std::string* line) {
     }
     const char* data = buffer_.data();
     size_t start = pos_;
-    pos_ = static_cast<size_t>(findLineBreak(data + pos_, data + end_) - data);
+    uint64_t seen = 0;
+    pos_ = static_cast<size_t>(findLineBreak(data + pos_, data + end_, seen) - data);
     if (pos_ > start) {
       line->append(data + start, pos_ - start);
       any = true;
@@ -110,6 +122,53 @@ bool TextReader::readLine(std::string* line) {
     }
     if (c == '\r') {
       // CR LF is one line end, even when the LF is in the next buffer.
+      if (pos_ >= end_) fill();
+      if (pos_ < end_ && buffer_[pos_] == '\n') ++pos_;
+    }
+    return true;
+  }
+}
+
+bool TextReader::readLinePart(std::string* part, size_t limit) {
+  if (limit == 0) limit = 1;
+  // A line that has begun exists even if nothing more of it comes.
+  bool any = !lineEnded_;
+  lineEnded_ = true;
+  partBits_ = 0;
+  if (done_) return false;
+  size_t taken = 0;
+  for (;;) {
+    if (pos_ >= end_ && !fill()) {
+      done_ = true;
+      return any;
+    }
+    const char* data = buffer_.data();
+    if (taken < limit) {
+      const size_t stop = std::min(end_, pos_ + (limit - taken));
+      const size_t start = pos_;
+      pos_ = static_cast<size_t>(findLineBreak(data + pos_, data + stop, partBits_) - data);
+      if (pos_ > start) {
+        part->append(data + start, pos_ - start);
+        taken += pos_ - start;
+        any = true;
+      }
+      if (pos_ >= end_) continue;
+    }
+    // Either a line break or, with the part full, the byte after it:
+    // the line ends here only if no kept byte follows.
+    const char c = data[pos_];
+    if (c != '\r' && c != '\n' && c != '\0' && c != kCtrlZ) {
+      lineEnded_ = false;
+      return true;
+    }
+    ++pos_;
+    if (c == '\0') continue;
+    if (c == kCtrlZ) {
+      done_ = true;
+      eof_ = true;
+      return any;
+    }
+    if (c == '\r') {
       if (pos_ >= end_) fill();
       if (pos_ < end_ && buffer_[pos_] == '\n') ++pos_;
     }

@@ -4,6 +4,7 @@
 #ifndef FOLIOSET_PLATFORM_TEXT_READER_H_
 #define FOLIOSET_PLATFORM_TEXT_READER_H_
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,15 @@ class TextReader {
   // Reads the next line into `line` (without its end). False at the end of
   // the file, when no line is left.
   bool readLine(std::string* line);
+  // Appends the next part of the current line to `part`: at most `limit`
+  // bytes (at least one), so that a line of any length can be read in
+  // bounded memory. False at the end of the file, when no line is left.
+  // lineEnded() then says whether the part ended its line; if not, the next
+  // call continues it, and at least one more byte of it is there.
+  bool readLinePart(std::string* part, size_t limit);
+  bool lineEnded() const { return lineEnded_; }
+  // True when no byte of the last part read is above 127.
+  bool lastPartIsPlain() const { return (partBits_ & 0x8080808080808080ULL) == 0; }
   // True when the last readLine() found the end of the file.
   bool atEnd() const { return done_; }
   // A read error met on the way, "" when none.
@@ -38,6 +48,8 @@ class TextReader {
   size_t end_ = 0;
   bool eof_ = false;  // no more bytes from the file
   bool done_ = false;
+  bool lineEnded_ = true;  // the last part read ended its line
+  uint64_t partBits_ = 0;  // the bytes of the last part read, folded together
   std::string error_;
 };
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/text_reading.h"
 #include "util/text_helpers.h"
 
 namespace folioset {
@@ -198,14 +199,14 @@ void fitRangeLists(Run& run) {
 
 void appendPrintColumns(const Run& run, std::string_view text, int skip,
                         std::string& out) {
+  // C positions are display columns; `skip` counts columns too.
+  const TextReading reading = textReading(run.settings, text);
+  std::string scratch;
   for (const ColumnSpan& span : run.rangeLists.spans[kPrint]) {
     if (span.begin <= 0) break;
-    const long start = static_cast<long>(span.begin) - 1 + skip;
-    if (start >= 0 && static_cast<size_t>(start) < text.size() &&
-        span.length > 0) {
-      out.append(text.substr(static_cast<size_t>(start),
-                             static_cast<size_t>(span.length)));
-    }
+    const int64_t start = static_cast<int64_t>(span.begin) - 1 + skip;
+    if (start >= 0 && span.length > 0)
+      out.append(columnSlice(text, start, span.length, scratch, reading));
     out.append(run.settings.gapString);
   }
 }

@@ -18,7 +18,7 @@ Outcome parseRangeLists(Run& run);
 Outcome resolveFieldRanges(Run& run);
 // Fits the ranges into columnWidth as spans (begin, length).
 void fitRangeLists(Run& run);
-// The /PRINT ranges of `text` (after `skip` characters), each followed by
+// The /PRINT ranges of `text` (after `skip` columns), each followed by
 // gapString, appended to `out`; `text` must not lie in `out`.
 void appendPrintColumns(const Run& run, std::string_view text, int skip,
                         std::string& out);

@@ -354,5 +354,29 @@ TEST(SelectPrintColumnsTest, AppendingKeepsWhatIsThere) {
   EXPECT_EQ(out, "kept:BCD|yz|");
 }
 
+TEST(SelectPrintColumnsTest, PositionsAreDisplayColumns) {
+  TestRun t;
+  t.run.settings.gapString = "|";
+  auto& list = t.run.rangeLists.spans[kPrint];
+  list[0] = {8, 1};
+  list[1] = {2, 3};
+  const std::string wide = "\xE4\xB8\xAD";  // 2 columns
+  struct Case {
+    std::string text;
+    std::string selected;
+  } cases[] = {
+      {"Z\xC3\xBCrich A", "A|\xC3\xBCri|"},
+      {wide + wide + wide + "xyz", "y| " + wide + "|"},  // a half becomes a blank
+      {"Z\xFCrich AB", "A|\xFCri|"},                   // not UTF-8: bytes
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(selectPrintColumns(t.run, c.text, 0), c.selected);
+  }
+  // /CHARSET=BYTES counts bytes whatever the text.
+  t.run.settings.charset = "BYTES";
+  EXPECT_EQ(selectPrintColumns(t.run, "Z\xC3\xBCrich A", 0), " |\xC3\xBCr|");
+}
+
 }  // namespace
 }  // namespace folioset

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/text_reading.h"
 #include "staging/staging_store.h"
 #include "util/picture_format.h"
 #include "util/text_helpers.h"
@@ -13,33 +14,36 @@ namespace folioset {
 
 namespace {
 
-// The part of stageBuffer under a clipped entry (begin, length).
-std::string_view textAt(const Run& run, const ColumnSpan& entry) {
-  std::string_view buffer = run.stageBuffer;
+// The part of stageBuffer under a clipped entry (begin, length), in display
+// columns; `scratch` holds it where a wide character at an edge turns into
+// a blank.
+std::string_view textAt(const Run& run, const ColumnSpan& entry, TextReading reading,
+                        std::string& scratch) {
   if (entry.begin < 1 || entry.length < 1) return {};
-  size_t start = static_cast<size_t>(entry.begin) - 1;
-  if (start >= buffer.size()) return {};
-  return buffer.substr(start, static_cast<size_t>(entry.length));
+  return columnSlice(run.stageBuffer, entry.begin - 1, entry.length, scratch, reading);
 }
 
-void buildBreakKey(const Run& run, std::string& key) {
+void buildBreakKey(const Run& run, TextReading reading, std::string& key) {
   key.clear();
+  std::string scratch;
   for (const ColumnSpan& entry : run.rangeLists.spans[kBreak]) {
-    if (entry.begin > 0) key.append(textAt(run, entry));
+    if (entry.begin > 0) key.append(textAt(run, entry, reading, scratch));
   }
 }
 
 // Overwrites stageBuffer from the entry's begin with the formatted sum,
-// never beyond the entry's length or the buffer's end.
+// never beyond the entry's length or the line's 200 columns.
 void placeSum(Run& run, int entryIndex, double value) {
   const ColumnSpan& entry = run.rangeLists.spans[kSum][entryIndex];
   if (entry.begin < 1 || entry.length < 1) return;
-  size_t start = static_cast<size_t>(entry.begin) - 1;
-  if (start >= run.stageBuffer.size()) return;
-  std::string text = formatSum(run.rangeLists.sumPicture[entryIndex], value);
-  size_t count = std::min({static_cast<size_t>(entry.length), text.size(),
-                           run.stageBuffer.size() - start});
-  run.stageBuffer.replace(start, count, text, 0, count);
+  const int64_t start = entry.begin - 1;
+  if (start >= kRecordLength) return;
+  const std::string text = formatSum(run.rangeLists.sumPicture[entryIndex], value);
+  const ColumnPrefix shown =
+      prefixWithin(text, std::min<int64_t>(entry.length, kRecordLength - start),
+                   textReading(run.settings, text));
+  replaceColumns(run.stageBuffer, start, shown.columns, std::string_view(text).substr(0, shown.bytes),
+                 textReading(run.settings, run.stageBuffer));
 }
 
 Outcome stageSubtotal(Run& run) {
@@ -90,8 +94,11 @@ Outcome stageLine(Run& run) {
   SummaryState& summary = run.summary;
   bool breaks = !lists.empty(kBreak);
   bool sums = !lists.empty(kSum);
+  // C positions are display columns of the staged line.
+  const TextReading reading =
+      breaks || sums ? textReading(run.settings, run.stageBuffer) : TextReading::kBytes;
   if (breaks || sums) {
-    buildBreakKey(run, summary.lineKey);
+    buildBreakKey(run, reading, summary.lineKey);
     if (summary.lineKey != summary.previousKey) {
       summary.previousKey.swap(summary.lineKey);
       // Nothing staged yet means there is no group to close.
@@ -105,8 +112,9 @@ Outcome stageLine(Run& run) {
   }
   if (sums) {
     const auto& list = lists.spans[kSum];
+    std::string scratch;
     for (int j = 0; j < kRangeListEntries && list[j].begin > 0; ++j) {
-      summary.subtotal[j] += textValue(textAt(run, list[j]));
+      summary.subtotal[j] += textValue(textAt(run, list[j], reading, scratch));
     }
   }
   summary.grandCount += 1;

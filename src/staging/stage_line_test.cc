@@ -156,6 +156,26 @@ TEST_F(StageLineTest, KeyJoinsAllBreakRangesAndIsCaseSensitive) {
                              "    Grand: 5"}));
 }
 
+TEST_F(StageLineTest, KeysAreTakenByDisplayColumns) {
+  // C1-8 of "Zürich A" is the whole name (9 bytes): two groups, not one.
+  setEntry(kBreak, 0, 1, 8);
+  run().settings.tally = true;
+  stage("Z\xC3\xBCrich A");
+  stage("Z\xC3\xBCrich B");
+  finish();
+  EXPECT_EQ(staged(), (Lines{"Z\xC3\xBCrich A", "  Ct:  1", "", "Z\xC3\xBCrich B", "  Ct:  1",
+                             "    Grand: 2"}));
+}
+
+TEST_F(StageLineTest, SumsAreTakenByDisplayColumns) {
+  // Two wide characters take columns 1 to 4; the number stands in 6 to 8.
+  setEntry(kSum, 0, 6, 3);
+  const std::string wide = "\xE4\xB8\xAD";
+  stage(wide + wide + " 12");
+  stage("ab   3");
+  EXPECT_DOUBLE_EQ(run().summary.subtotal[0], 15);
+}
+
 TEST_F(StageLineTest, SumTextsAddTheirLeadingNumber) {
   setEntry(kSum, 0, 1, 6);
   // "1,234" adds 1, "12 34" adds 1234, "abc" adds 0.

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/run.h"
+#include "core/text_reading.h"
 #include "platform/files.h"
 #include "platform/signals.h"
 #include "staging/column_ranges.h"
@@ -66,10 +67,29 @@ size_t withoutPadding(std::string_view text) {
   return end;
 }
 
+// A staged line that is not plain bytes is built here and then swapped in,
+// as the text may lie in the buffer itself; the two strings take turns, so
+// no line needs storage of its own.
+std::string& stagingScratch() {
+  static thread_local std::string scratch;
+  return scratch;
+}
+
 }  // namespace
 
 void setStageBuffer(Run& run, std::string_view text) {
+  setStageBuffer(run, text, textReading(run.settings, text));
+}
+
+void setStageBuffer(Run& run, std::string_view text, TextReading reading) {
   std::string& buffer = run.stageBuffer;
+  if (reading == TextReading::kCodePoints) {
+    std::string& line = stagingScratch();
+    line.clear();
+    appendColumns(line, text, kRecordLength, TextReading::kCodePoints);
+    buffer.swap(line);
+    return;
+  }
   if (buffer.size() != static_cast<size_t>(kRecordLength)) {
     // Growing could move the storage the text points into.
     std::string copy(text.substr(0, kRecordLength));
@@ -86,7 +106,20 @@ void setStageBuffer(Run& run, std::string_view text) {
 }
 
 void setStageBuffer(Run& run, std::string_view lead, std::string_view text) {
-  setStageBuffer(run, lead);
+  setStageBuffer(run, lead, text, textReading(run.settings, text));
+}
+
+void setStageBuffer(Run& run, std::string_view lead, std::string_view text,
+                    TextReading reading) {
+  if (reading == TextReading::kCodePoints) {
+    std::string& line = stagingScratch();
+    line.assign(lead.substr(0, kRecordLength));
+    appendColumns(line, text, kRecordLength - static_cast<int64_t>(line.size()),
+                  TextReading::kCodePoints);
+    run.stageBuffer.swap(line);
+    return;
+  }
+  setStageBuffer(run, lead, TextReading::kBytes);
   const size_t at = std::min(lead.size(), static_cast<size_t>(kRecordLength));
   const size_t kept = std::min(text.size(), kRecordLength - at);
   if (kept > 0) std::memcpy(&run.stageBuffer[at], text.data(), kept);

@@ -10,15 +10,21 @@
 #include "core/outcome.h"
 #include "core/run.h"
 #include "core/staging_file.h"
+#include "util/display_text.h"
 
 namespace folioset {
 
-// Puts `text` into the run's stageBuffer: cut to 200 characters or padded
-// with blanks to 200.
+// Puts `text` into the run's stageBuffer: cut to 200 columns or padded with
+// blanks to 200 columns, a character never split. Where the text is UTF-8
+// the buffer holds more than 200 bytes.
 void setStageBuffer(Run& run, std::string_view text);
-// The same for `lead` followed by `text`, without joining them first;
-// neither may lie in the buffer.
+// The same with the text's reading given by a caller that knows it.
+void setStageBuffer(Run& run, std::string_view text, TextReading reading);
+// The same for `lead` (plain bytes: the blanks of an indent) followed by
+// `text`, without joining them first; neither may lie in the buffer.
 void setStageBuffer(Run& run, std::string_view lead, std::string_view text);
+void setStageBuffer(Run& run, std::string_view lead, std::string_view text,
+                    TextReading reading);
 
 // Deletes a leftover "{TEMP}.TXT" and creates it afresh, held by this run:
 // one that another run holds is refused. When that fails the run stops

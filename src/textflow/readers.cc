@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "core/text_reading.h"
 #include "staging/stage_line.h"
 #include "staging/staging_store.h"
 
@@ -10,39 +11,166 @@ namespace folioset {
 
 namespace {
 
+// A line is read in parts of at most this many bytes. A line that fits in
+// one part is judged whole by the line rule; a longer one is laid out as it
+// comes, so that no line, however long, has to fit in memory.
+constexpr size_t kPartBytes = 256 * 1024;
+// What truncation keeps of a longer line before and after its first form
+// feed: far more than the 200 columns a staged line holds.
+constexpr size_t kKeptBytes = 64 * 1024;
+
 Outcome stageText(Run& run, std::string_view text) {
   setStageBuffer(run, text);
   return stageLine(run);
 }
 
-// Reads the next line into `line`, reusing its storage. Counts the line and
-// polls the keyboard. False at the end of the input, and when the run is to
-// stop, which `outcome` then says.
-bool nextLine(Run& run, platform::TextReader& input, std::string& line,
-              Outcome& outcome) {
-  const bool got = input.readLine(&line);
-  // A failed read must not pass for the end of the input.
-  if (!input.error().empty()) {
-    outcome = Outcome::stop("Error reading " + run.settings.inputName + ": " +
-                            input.error());
-    return false;
-  }
-  if (!got) return false;
-  run.inputDecoder.decodeInPlace(line);
-  ++run.counters.recordsRead;
-  const auto length = static_cast<int64_t>(line.size());
-  if (length > run.counters.longestLine) run.counters.longestLine = length;
-  if (escapePressed(run)) {
-    outcome = Outcome::end(kExitEscape);
-    return false;
-  }
-  return true;
+Outcome stageText(Run& run, std::string_view text, TextReading reading) {
+  setStageBuffer(run, text, reading);
+  return stageLine(run);
 }
+
+// The start of `text` that fits in `columns` columns.
+std::string_view columnsOf(std::string_view text, int64_t columns, TextReading reading) {
+  return text.substr(0, prefixWithin(text, columns, reading).bytes);
+}
+
+// The input line being read, part by part. No part ends inside a character;
+// under /TABS its tabs are expanded; and it is measured as it comes, so the
+// line's width is exact however long the line is.
+//
+// A line that comes in one part is read by code points when it is valid
+// UTF-8 and by bytes otherwise. A longer line cannot wait for its end: it is
+// read by code points for as long as what has come of it is valid UTF-8, and
+// by bytes from the first part that is not. Its width (the longest line, the
+// truncation count) and truncation itself, which does wait for the end,
+// still follow the rule for the whole line.
+class InputLine {
+ public:
+  InputLine(Run& run, platform::TextReader& input)
+      : run_(run), input_(input), tabStops_(run.settings.tabStops) {}
+
+  // Reads the start of the next line into part(), counts the line and polls
+  // the keyboard. False at the end of the input and when the run is to stop,
+  // which `outcome` then says.
+  bool start(Outcome& outcome) {
+    bytes_ = codePointColumns_ = 0;
+    ascii_ = true;
+    valid_ = !keepsBytes(run_.settings);
+    carry_.clear();
+    if (!readPart(outcome)) return false;
+    ++run_.counters.recordsRead;
+    if (escapePressed(run_)) {
+      outcome = Outcome::end(kExitEscape);
+      return false;
+    }
+    return true;
+  }
+
+  // Reads the next part of the line into part(). False once the line has
+  // ended, and when the run is to stop, which `outcome` then says.
+  bool more(Outcome& outcome) { return !ended_ && readPart(outcome); }
+
+  std::string& part() { return part_; }
+  // True when part() ends the line.
+  bool ended() const { return ended_; }
+  TextReading reading() const {
+    return valid_ && !ascii_ ? TextReading::kCodePoints : TextReading::kBytes;
+  }
+  // True when no byte of the line so far is above 127.
+  bool plain() const { return ascii_; }
+  // The columns of the line up to the end of part().
+  int64_t width() const { return valid_ && !ascii_ ? codePointColumns_ : bytes_; }
+
+ private:
+  bool readPart(Outcome& outcome) {
+    part_.clear();
+    const bool carried = !carry_.empty();
+    if (carried) {
+      part_.append(carry_);
+      carry_.clear();
+    }
+    const size_t fresh = part_.size();
+    const bool got = input_.readLinePart(&part_, kPartBytes);
+    // A failed read must not pass for the end of the input.
+    if (!input_.error().empty()) {
+      outcome = Outcome::stop("Error reading " + run_.settings.inputName + ": " +
+                              input_.error());
+      return false;
+    }
+    if (!got) return false;
+    // A code page is turned into UTF-8 before anything measures the text;
+    // the carried start of a character is UTF-8 already.
+    const bool decoded = run_.inputDecoder.isOpen();
+    if (decoded) {
+      decoded_.clear();
+      run_.inputDecoder.decode(std::string_view(part_).substr(fresh), decoded_);
+      part_.resize(fresh);
+      part_.append(decoded_);
+    }
+    ended_ = input_.lineEnded();
+    if (!ended_) {
+      const size_t tail = incompleteTail(part_);
+      carry_.assign(part_, part_.size() - tail, tail);
+      part_.resize(part_.size() - tail);
+    }
+    // A carried start of a character is above 127 by itself.
+    measurePart(!carried && !decoded && input_.lastPartIsPlain());
+    if (ended_ && width() > run_.counters.longestLine)
+      run_.counters.longestLine = width();
+    return true;
+  }
+
+  void measurePart(bool ascii) {
+    int64_t columns = static_cast<int64_t>(part_.size());
+    if (!ascii) {
+      ascii_ = false;
+      if (valid_) {
+        columns = validWidth(part_);
+        valid_ = columns >= 0;
+      }
+    }
+    if (tabStops_ > 0 && part_.find('\t') != std::string::npos) {
+      expanded_.clear();
+      expandTabs(part_, tabStops_, width(), reading(), expanded_);
+      part_.swap(expanded_);
+      columns = displayWidth(part_, reading());
+    }
+    bytes_ += static_cast<int64_t>(part_.size());
+    if (valid_) codePointColumns_ += columns;
+  }
+
+  Run& run_;
+  platform::TextReader& input_;
+  const int tabStops_;
+  std::string part_;
+  std::string carry_;     // the start of a character the next part completes
+  std::string expanded_;  // reused for the tabs of every part
+  std::string decoded_;   // reused for the code page of every part
+  bool ended_ = true;
+  bool ascii_ = true;     // no byte above 127 so far
+  bool valid_ = true;     // valid UTF-8 so far (never under /CHARSET=BYTES)
+  int64_t bytes_ = 0;
+  int64_t codePointColumns_ = 0;  // kept while valid_
+};
 
 // Wrapping needs room for at least one character a piece, or it would
 // never end; a width below 1 only comes from a page that has no room.
-size_t wrapWidth(const Run& run) {
-  return static_cast<size_t>(std::max(run.geometry.columnWidth, 1));
+int64_t wrapWidth(const Run& run) { return std::max(run.geometry.columnWidth, 1); }
+
+// Keeps at most kKeptBytes of what comes before a long line's first form
+// feed in `head` and of what follows it in `tail`.
+void keepPart(std::string_view part, std::string& head, std::string& tail, bool& formFeed) {
+  auto keep = [](std::string& kept, std::string_view text) {
+    kept.append(text.substr(0, kKeptBytes - std::min(kept.size(), kKeptBytes)));
+  };
+  if (!formFeed) {
+    const size_t ff = part.find('\f');
+    keep(head, part.substr(0, ff));
+    if (ff == std::string_view::npos) return;
+    formFeed = true;
+    part.remove_prefix(ff + 1);
+  }
+  keep(tail, part);
 }
 
 }  // namespace
@@ -50,40 +178,60 @@ size_t wrapWidth(const Run& run) {
 Outcome readInputLine(Run& run, platform::TextReader& input, std::string& line,
                       int64_t& length) {
   Outcome outcome = Outcome::goOn();
-  if (!nextLine(run, input, line, outcome)) {
-    line.clear();
-    length = -1;
-    return outcome;
-  }
-  length = static_cast<int64_t>(line.size());
+  InputLine in(run, input);
+  line.clear();
+  length = -1;
+  if (!in.start(outcome)) return outcome;
+  do {
+    line.append(in.part());
+  } while (in.more(outcome));
+  if (outcome.stopped()) return outcome;
+  length = in.width();
   return outcome;
 }
 
 Outcome wrapLine(Run& run, std::string& rest, int64_t& count) {
-  count = 0;
-  const size_t width = wrapWidth(run);
-  if (rest.size() <= width) return Outcome::goOn();
+  return wrapLine(run, rest, count, textReading(run.settings, rest));
+}
 
+Outcome wrapLine(Run& run, std::string& rest, int64_t& count, TextReading reading) {
+  count = 0;
+  const int64_t width = wrapWidth(run);
   const std::string& indent = run.geometry.indentString;
   // An indent that fills the column would leave a continuation no room for
   // text; such continuations go without it.
-  const size_t indentLength = indent.size() < width ? indent.size() : 0;
+  const size_t indentLength =
+      static_cast<int64_t>(indent.size()) < width ? indent.size() : 0;
 
   // The rest is `lead` blanks of indent followed by rest[pos..]; the text is
   // never moved while pieces are cut off its front.
   const std::string_view text(rest);
   size_t pos = 0;
   size_t lead = 0;
-  while (lead + (text.size() - pos) > width) {
-    // Blanks of the indent just put in front are no break points: breaking
-    // there would stage the indent alone and rebuild the same rest forever.
-    const size_t span = width - lead;
-    const size_t blank = text.substr(pos, span).rfind(' ');
-    // A piece ends with the blank it breaks at; that one blank is dropped
-    // from the rest.
-    const size_t take = blank == std::string_view::npos ? span : blank + 1;
-    setStageBuffer(run, std::string_view(indent).substr(0, lead),
-                   text.substr(pos, take));
+  for (;;) {
+    const std::string_view remaining = text.substr(pos);
+    const ColumnPrefix fits =
+        prefixWithin(remaining, width - static_cast<int64_t>(lead), reading);
+    if (fits.bytes == remaining.size()) break;
+    size_t take;
+    if (fits.bytes == 0) {
+      // A wide character next, with one column left behind the indent: this
+      // continuation goes without it. In a column of one it goes alone.
+      if (lead > 0) {
+        lead = 0;
+        continue;
+      }
+      take = prefixWithin(remaining, 2, reading).bytes;
+    } else {
+      // Blanks of the indent just put in front are no break points: breaking
+      // there would stage the indent alone and rebuild the same rest forever.
+      const size_t blank = remaining.substr(0, fits.bytes).rfind(' ');
+      // A piece ends with the blank it breaks at; that one blank is dropped
+      // from the rest.
+      take = blank == std::string_view::npos ? fits.bytes : blank + 1;
+    }
+    setStageBuffer(run, std::string_view(indent).substr(0, lead), remaining.substr(0, take),
+                   reading);
     pos += take;
     lead = indentLength;
     ++count;
@@ -100,24 +248,50 @@ Outcome wrapLine(Run& run, std::string& rest, int64_t& count) {
 
 Outcome truncationReader(Run& run, platform::TextReader& input) {
   const int width = run.geometry.columnWidth;
-  const size_t cut = static_cast<size_t>(std::max(width, 0));
+  const int64_t cut = std::max(width, 0);
   Outcome outcome = Outcome::goOn();
-  std::string line;
-  while (nextLine(run, input, line, outcome)) {
-    const std::string_view text(line);
-    // Decided on the whole line, form feeds included.
-    if (static_cast<int64_t>(text.size()) > width) {
-      ++run.counters.linesTruncated;
+  InputLine line(run, input);
+  std::string head;
+  std::string tail;
+  while (line.start(outcome)) {
+    std::string_view before;
+    std::string_view after;
+    bool formFeed = false;
+    if (line.ended()) {
+      const std::string_view text(line.part());
+      const size_t ff = text.find('\f');
+      formFeed = ff != std::string_view::npos;
+      before = text.substr(0, ff);
+      if (formFeed) after = text.substr(ff + 1);
+    } else {
+      // A long line: only what can be staged of it is kept.
+      head.clear();
+      tail.clear();
+      do {
+        keepPart(line.part(), head, tail, formFeed);
+      } while (line.more(outcome));
+      if (outcome.stopped()) return outcome;
+      before = head;
+      after = tail;
+      // Keeping stops at a byte count, which may fall inside a character.
+      if (line.reading() == TextReading::kCodePoints) {
+        before.remove_suffix(incompleteTail(before));
+        after.remove_suffix(incompleteTail(after));
+      }
     }
-    const size_t ff = text.find('\f');
-    if (ff == std::string_view::npos) {
-      if (Outcome staged = stageText(run, text.substr(0, cut));
+    const TextReading reading = line.reading();
+    // Decided on the whole line, form feeds included.
+    if (line.width() > width) ++run.counters.linesTruncated;
+    if (!formFeed) {
+      if (Outcome staged = stageText(run, columnsOf(before, cut, reading), reading);
           staged.stopped())
         return staged;
       continue;
     }
-    if (ff > 0) {
-      if (Outcome staged = stageText(run, text.substr(0, ff)); staged.stopped())
+    // The parts around a form feed are not cut to the column.
+    if (!before.empty()) {
+      if (Outcome staged = stageText(run, columnsOf(before, kRecordLength, reading), reading);
+          staged.stopped())
         return staged;
     }
     if (run.geometry.columnCount > 1) {
@@ -137,8 +311,8 @@ Outcome truncationReader(Run& run, platform::TextReader& input) {
       if (Outcome staged = stageText(run, "\f"); staged.stopped())
         return staged;
     }
-    if (ff + 1 < text.size()) {
-      if (Outcome staged = stageText(run, text.substr(ff + 1));
+    if (!after.empty()) {
+      if (Outcome staged = stageText(run, columnsOf(after, kRecordLength, reading), reading);
           staged.stopped())
         return staged;
     }
@@ -148,44 +322,68 @@ Outcome truncationReader(Run& run, platform::TextReader& input) {
 
 Outcome wrapReader(Run& run, platform::TextReader& input) {
   Outcome outcome = Outcome::goOn();
-  std::string line;
-  while (nextLine(run, input, line, outcome)) {
+  InputLine line(run, input);
+  std::string rest;
+  while (line.start(outcome)) {
     int64_t count = 0;
-    if (Outcome wrapped = wrapLine(run, line, count); wrapped.stopped())
+    std::string* text = &line.part();
+    if (!line.ended()) {
+      // A long line: pieces are staged as its parts come.
+      rest.swap(line.part());
+      text = &rest;
+      do {
+        if (Outcome wrapped = wrapLine(run, rest, count, line.reading()); wrapped.stopped())
+          return wrapped;
+        run.counters.linesWrapped += count;
+        if (!line.more(outcome)) break;
+        rest.append(line.part());
+      } while (true);
+      if (outcome.stopped()) return outcome;
+    }
+    if (Outcome wrapped = wrapLine(run, *text, count, line.reading()); wrapped.stopped())
       return wrapped;
     run.counters.linesWrapped += count;
-    if (Outcome staged = stageText(run, line); staged.stopped()) return staged;
+    if (Outcome staged = stageText(run, *text, line.reading()); staged.stopped())
+      return staged;
   }
   return outcome;
 }
 
 Outcome reflowReader(Run& run, platform::TextReader& input) {
   Outcome outcome = Outcome::goOn();
+  InputLine line(run, input);
   std::string paragraph;
-  std::string line;
-  while (nextLine(run, input, line, outcome)) {
-    if (line.empty() || line[0] == ' ') {
+  bool plain = true;  // no byte above 127 has entered the paragraph
+  // The paragraph mixes lines, so the text being filled is judged as one.
+  auto fill = [&]() {
+    int64_t ignored = 0;
+    return wrapLine(run, paragraph, ignored,
+                    plain ? TextReading::kBytes : textReading(run.settings, paragraph));
+  };
+  while (line.start(outcome)) {
+    const std::string& first = line.part();
+    if (first.empty() || first[0] == ' ') {
       if (!paragraph.empty()) {
         if (Outcome staged = stageText(run, paragraph); staged.stopped())
           return staged;
         paragraph.clear();
+        plain = true;
       }
       // An empty line is kept as an empty record.
-      if (line.empty()) {
+      if (first.empty()) {
         if (Outcome staged = stageText(run, std::string_view());
             staged.stopped())
           return staged;
       }
     }
-    if (paragraph.empty()) {
-      paragraph.assign(line);
-    } else {
-      paragraph.push_back(' ');
-      paragraph.append(line);
+    if (!paragraph.empty()) paragraph.push_back(' ');
+    for (;;) {
+      paragraph.append(line.part());
+      plain = plain && line.plain();
+      if (Outcome wrapped = fill(); wrapped.stopped()) return wrapped;
+      if (!line.more(outcome)) break;
     }
-    int64_t ignored = 0;
-    if (Outcome wrapped = wrapLine(run, paragraph, ignored); wrapped.stopped())
-      return wrapped;
+    if (outcome.stopped()) return outcome;
   }
   if (outcome.stopped()) return outcome;
   if (!paragraph.empty()) return stageText(run, paragraph);

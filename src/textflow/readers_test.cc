@@ -13,6 +13,7 @@
 #include "platform/keyboard.h"
 #include "staging/staging_store.h"
 #include "toolkit/toolkit.h"
+#include "util/display_text.h"
 
 namespace folioset {
 namespace {
@@ -47,7 +48,7 @@ struct ReaderRun {
     EXPECT_EQ(endStatus(run, createStagingFile(run)), -1) << out;
   }
 
-  // The staged records with the blanks that pad them to 200 removed (the
+  // The staged records with the blanks that pad them to 200 columns removed (the
   // store cannot tell those from a text's own trailing blanks).
   Records staged() {
     EXPECT_EQ(endStatus(run, closeStagingFile(run)), -1) << out;
@@ -55,7 +56,8 @@ struct ReaderRun {
     Records records;
     for (int64_t n = 1; n <= run.counters.linesStaged; ++n) {
       EXPECT_EQ(endStatus(run, readStageRecord(run, n)), -1) << out;
-      EXPECT_EQ(run.stageBuffer.size(), 200u);
+      // 200 columns: more bytes where characters take several.
+      EXPECT_GE(run.stageBuffer.size(), 200u);
       size_t end = run.stageBuffer.find_last_not_of(' ');
       records.push_back(
           run.stageBuffer.substr(0, end == std::string::npos ? 0 : end + 1));
@@ -410,6 +412,202 @@ TEST(ReflowReaderTest, JoinsParagraphsAndBreaksThemAgain) {
     EXPECT_EQ(r.run.counters.linesWrapped, 0);
     EXPECT_EQ(r.run.counters.linesTruncated, 0);
   }
+}
+
+// ------------------------------------------------------ display columns
+
+// U+4E2D (2 columns), U+0301 combining acute, U+1F469 U+200D U+1F4BB
+// (woman, joiner, laptop: one picture of 4 columns as measured one by one).
+const std::string kWide = "\xE4\xB8\xAD";
+const std::string kAcute = "\xCC\x81";
+const std::string kJoined = "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB";
+const std::string kUmlaut = "\xC3\xBC";
+
+TEST(DisplayColumnsTest, TruncationCutsByColumnsAndNeverSplitsACharacter) {
+  struct Case {
+    const char* name;
+    std::string line;
+    std::string staged;
+    int64_t longest;
+    int64_t truncated;
+  };
+  const std::vector<Case> cases = {
+      {"wide characters", kWide + kWide + kWide, kWide + kWide, 6, 1},
+      {"wide at the cut is left out", "a" + kWide + kWide, "a" + kWide, 5, 1},
+      {"a mark stays with its base", "abc" + std::string("d") + kAcute + "e",
+       "abcd" + kAcute, 5, 1},
+      {"a mark on the last fitting character", "abcd" + kAcute, "abcd" + kAcute, 4, 0},
+      {"a mark after a cut-off base goes too", "abcde" + kAcute, "abcd", 5, 1},
+      {"emoji", "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80",
+       "\xF0\x9F\x98\x80\xF0\x9F\x98\x80", 6, 1},
+      {"joined emoji", kJoined + "x", kJoined, 5, 1},
+      {"joined emoji split at the joiner", "abc" + kJoined, "abc", 7, 1},
+      {"Latin", "Z" + kUmlaut + "rich", "Z" + kUmlaut + "ri", 6, 1},
+      {"Greek fits", "\xCE\xB1\xCE\xB2\xCE\xB3\xCE\xB4", "\xCE\xB1\xCE\xB2\xCE\xB3\xCE\xB4", 4, 0},
+      {"invalid byte: the line is bytes", kWide + "\xFF" + kWide, kWide + "\xFF", 7, 1},
+      {"truncated sequence: bytes", "ab\xE4\xB8", "ab\xE4\xB8", 4, 0},
+      {"overlong form: bytes", "\xC0\xAF\xC0\xAF\xC0", "\xC0\xAF\xC0\xAF", 5, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReaderRun r(c.line + "\r\n", shape(4, 2, 50));
+    ASSERT_EQ(r.read(truncationReader), -1);
+    EXPECT_EQ(r.staged(), Records{c.staged});
+    EXPECT_EQ(r.run.counters.longestLine, c.longest);
+    EXPECT_EQ(r.run.counters.linesTruncated, c.truncated);
+  }
+}
+
+TEST(DisplayColumnsTest, WrapMeasuresPiecesInColumns) {
+  const std::vector<WrapCase> cases = {
+      {"wide characters, no blank", kWide + kWide + kWide + kWide + kWide, 4, "",
+       {kWide + kWide, kWide + kWide}, kWide, 2},
+      {"behind the indent", kWide + kWide + kWide + kWide, 4, "  ",
+       {kWide + kWide, "  " + kWide}, "  " + kWide, 2},
+      {"no room behind the indent: continuations go without it",
+       kWide + kWide + kWide, 3, "  ", {kWide, kWide}, kWide, 2},
+      {"wider than the column: alone", kWide + kWide + "a", 1, "",
+       {kWide, kWide}, "a", 2},
+      {"breaks at the last blank that fits", kWide + kWide + " " + kWide + kWide + " x",
+       5, "", {kWide + kWide + " ", kWide + kWide + " "}, "x", 2},
+      {"a hard cut keeps the mark with its base", "abe" + kAcute + "fg", 3, "",
+       {"abe" + kAcute}, "fg", 1},
+      {"joined emoji", kJoined + kJoined, 4, "", {kJoined}, kJoined, 1},
+      {"an invalid line is cut by bytes", "abcd\xFF" "efgh", 4, "",
+       {"abcd", "\xFF" "efg"}, "h", 2},
+  };
+  for (const WrapCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Shape s;
+    s.columnWidth = c.width;
+    s.indent = c.indent;
+    ReaderRun r("", s);
+    int64_t count = -7;
+    std::string remainder = c.text;
+    ASSERT_EQ(endStatus(r.run, wrapLine(r.run, remainder, count)), -1);
+    EXPECT_EQ(remainder, c.remainder);
+    EXPECT_EQ(count, c.count);
+    Records expected;
+    for (const std::string& piece : c.pieces) {
+      size_t end = piece.find_last_not_of(' ');
+      expected.push_back(piece.substr(0, end == std::string::npos ? 0 : end + 1));
+    }
+    EXPECT_EQ(r.staged(), expected);
+  }
+}
+
+TEST(DisplayColumnsTest, ReflowFillsByColumns) {
+  ReaderRun r("Gr" + kUmlaut + "\xC3\x9F" "e aus\r\nZ" + kUmlaut + "rich und\r\n" + kWide +
+              kWide + "\r\n");
+  ASSERT_EQ(r.read(reflowReader), -1);  // columnWidth 10
+  // The blank after "und" lies past the column: the break is before it.
+  EXPECT_EQ(r.staged(), (Records{"Gr" + kUmlaut + "\xC3\x9F" "e aus", "Z" + kUmlaut + "rich",
+                                 "und " + kWide + kWide}));
+}
+
+TEST(DisplayColumnsTest, CharsetBytesKeepsEveryByteACharacter) {
+  ReaderRun r(kWide + kWide + kWide + "\r\n", shape(4, 2, 50));
+  r.run.settings.charset = "bytes";
+  ASSERT_EQ(r.read(truncationReader), -1);
+  EXPECT_EQ(r.staged(), Records{kWide + "\xE4"});
+  EXPECT_EQ(r.run.counters.longestLine, 9);
+}
+
+TEST(DisplayColumnsTest, TabsExpandToStopsBeforeLayout) {
+  struct Case {
+    const char* name;
+    Reader reader;
+    std::string bytes;
+    Records staged;
+    int64_t longest;
+  };
+  const std::vector<Case> cases = {
+      {"truncation", truncationReader, "a\tb\r\n\t\txyz\r\n",
+       {"a   b", "        xy"}, 11},
+      {"columns, not bytes", truncationReader, kWide + "\tb\r\n", {kWide + "  b"}, 5},
+      {"wrap breaks at the blanks of a tab", wrapReader, "abcdefghi\tzz\r\n",
+       {"abcdefghi", "  zz"}, 14},
+      {"a tab at the start begins a paragraph", reflowReader, "ab\r\n\tcd\r\n",
+       {"ab", "    cd"}, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReaderRun r(c.bytes);  // columnWidth 10
+    r.run.settings.tabStops = 4;
+    ASSERT_EQ(r.read(c.reader), -1);
+    EXPECT_EQ(r.staged(), c.staged);
+    EXPECT_EQ(r.run.counters.longestLine, c.longest);
+  }
+}
+
+// Lines longer than a reading part (256 KiB) are laid out as they come.
+TEST(DisplayColumnsTest, ALongLineIsMeasuredWholeAndCutByItsOwnRule) {
+  std::string umlauts;
+  for (int i = 0; i < 300000; ++i) umlauts += kUmlaut;
+  {
+    // Valid throughout: columns, and the part after the form feed survives.
+    ReaderRun r(umlauts + "\ftail\r\nnext\r\n", shape(10, 1, 50));
+    ASSERT_EQ(r.read(truncationReader), -1);
+    // What stands before a form feed is staged uncut, up to the staged
+    // line's limit.
+    Records records = r.staged();
+    ASSERT_EQ(records.size(), 4u);
+    // The staged line's limit is 200 columns, here 400 bytes.
+    EXPECT_EQ(records[0], umlauts.substr(0, 200 * std::string(kUmlaut).size()));
+    EXPECT_EQ(Records(records.begin() + 1, records.end()), (Records{"\f", "tail", "next"}));
+    EXPECT_EQ(r.run.counters.longestLine, 300005);
+    EXPECT_EQ(r.run.counters.linesTruncated, 1);
+  }
+  {
+    // One bad byte at its very end makes the whole line bytes.
+    ReaderRun r(umlauts + "\xFF\r\n", shape(10, 1, 50));
+    ASSERT_EQ(r.read(truncationReader), -1);
+    std::string five;
+    for (int i = 0; i < 5; ++i) five += kUmlaut;
+    EXPECT_EQ(r.staged(), Records{five});
+    EXPECT_EQ(r.run.counters.longestLine, 600001);
+  }
+}
+
+TEST(DisplayColumnsTest, ALongLineIsWrappedAsItComes) {
+  std::string umlauts;
+  for (int i = 0; i < 300000; ++i) umlauts += kUmlaut;
+  ReaderRun r(umlauts + "\xFF\r\n", shape(10, 1, 50));
+  ASSERT_EQ(r.read(wrapReader), -1);
+  Records records = r.staged();
+  // The first two parts (262144 bytes each, all valid) are cut in
+  // columns: 13107 pieces of 10 characters each. The last part, which holds
+  // the bad byte, is cut in bytes: 7572 pieces of 10 bytes, then the bad
+  // byte alone.
+  ASSERT_EQ(records.size(), 2u * 13107u + 7572u + 1u);
+  std::string ten, five;
+  for (int i = 0; i < 10; ++i) ten += kUmlaut;
+  for (int i = 0; i < 5; ++i) five += kUmlaut;
+  EXPECT_EQ(records[0], ten);
+  EXPECT_EQ(records[26213], ten);
+  EXPECT_EQ(records[26214], five);
+  EXPECT_EQ(records[records.size() - 2], five);
+  EXPECT_EQ(records.back(), "\xFF");
+  EXPECT_EQ(r.run.counters.linesWrapped, 2 * 13107 + 7572);
+  // The width is the whole line's: bytes, as it is not valid UTF-8.
+  EXPECT_EQ(r.run.counters.longestLine, 600001);
+  std::string rebuilt;
+  for (const std::string& record : records) rebuilt += record;
+  EXPECT_EQ(rebuilt, umlauts + "\xFF");
+}
+
+TEST(DisplayColumnsTest, ALongLineReflowsAsItComes) {
+  std::string words;
+  while (words.size() < 400000) words += "Gr" + kUmlaut + "n ";
+  ReaderRun r("x\r\n" + words + "\r\n", shape(10, 1, 50));
+  ASSERT_EQ(r.read(reflowReader), -1);
+  Records records = r.staged();
+  std::string rebuilt;
+  for (const std::string& record : records) {
+    ASSERT_LE(displayWidth(record), 10) << record;
+    rebuilt += record + " ";
+  }
+  EXPECT_EQ(rebuilt, "x " + words);
 }
 
 TEST(ReadersTest, EmptyFileStagesNothingInAnyMode) {

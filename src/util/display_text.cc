@@ -20,85 +20,146 @@ struct Character {
   int width;
 };
 
-Character characterAt(std::string_view text, size_t at, bool codePoints) {
+// A byte that begins no valid character is a step of one byte and one
+// column, and clears `valid` when asked to.
+Character characterAt(std::string_view text, size_t at, bool codePoints,
+                      bool* valid = nullptr) {
   const unsigned char lead = static_cast<unsigned char>(text[at]);
   if (!codePoints || lead < 0x80) return {1, 1};
   utf8proc_int32_t codePoint = 0;
   const utf8proc_ssize_t length =
       utf8proc_iterate(bytes(text) + at, static_cast<utf8proc_ssize_t>(text.size() - at),
                        &codePoint);
-  // The text was checked whole; a failure here cannot happen, but a byte
-  // is still a safe step.
-  if (length <= 0) return {1, 1};
+  if (length <= 0) {
+    if (valid != nullptr) *valid = false;
+    return {1, 1};
+  }
   return {static_cast<size_t>(length), codePointWidth(static_cast<char32_t>(codePoint))};
 }
 
-}  // namespace
-
-bool isAsciiText(std::string_view text) {
-  const char* p = text.data();
-  size_t n = text.size();
-  // Eight bytes at a time: plain text is checked on every line.
+// Where the run of plain bytes that starts at `at` ends: text in other
+// scripts is still mostly blanks, digits and punctuation.
+size_t plainRunEnd(std::string_view text, size_t at) {
   constexpr uint64_t kHighBits = 0x8080808080808080ULL;
-  while (n >= 8) {
+  while (text.size() - at >= 8) {
     uint64_t word;
-    std::memcpy(&word, p, 8);
-    if (word & kHighBits) return false;
-    p += 8;
-    n -= 8;
+    std::memcpy(&word, text.data() + at, 8);
+    if (word & kHighBits) break;
+    at += 8;
   }
-  while (n > 0) {
-    if (static_cast<unsigned char>(*p) >= 0x80) return false;
-    ++p;
-    --n;
-  }
-  return true;
+  while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) ++at;
+  return at;
 }
+
+// The width of `text` read by code points, or -1 when it is not valid UTF-8:
+// both in one pass.
+int64_t codePointWidthOrInvalid(std::string_view text) {
+  int64_t width = 0;
+  size_t at = 0;
+  for (;;) {
+    const size_t plainEnd = plainRunEnd(text, at);
+    width += static_cast<int64_t>(plainEnd - at);
+    at = plainEnd;
+    if (at >= text.size()) return width;
+    utf8proc_int32_t codePoint = 0;
+    const utf8proc_ssize_t length = utf8proc_iterate(
+        bytes(text) + at, static_cast<utf8proc_ssize_t>(text.size() - at), &codePoint);
+    if (length <= 0) return -1;
+    width += codePointWidth(static_cast<char32_t>(codePoint));
+    at += static_cast<size_t>(length);
+  }
+}
+
+ColumnPrefix cutByCodePoints(std::string_view text, int64_t columns, bool* valid);
+
+}  // namespace
 
 bool isValidUtf8(std::string_view text) {
   size_t at = 0;
-  while (at < text.size()) {
-    if (static_cast<unsigned char>(text[at]) < 0x80) {
-      ++at;
-      continue;
-    }
+  for (;;) {
+    at = plainRunEnd(text, at);
+    if (at >= text.size()) return true;
     utf8proc_int32_t codePoint = 0;
     const utf8proc_ssize_t length = utf8proc_iterate(
         bytes(text) + at, static_cast<utf8proc_ssize_t>(text.size() - at), &codePoint);
     if (length <= 0) return false;
     at += static_cast<size_t>(length);
   }
-  return true;
 }
 
 int codePointWidth(char32_t codePoint) {
-  const auto cp = static_cast<utf8proc_int32_t>(codePoint);
+  // One look-up of the tables for both.
+  const utf8proc_property_t* property =
+      utf8proc_get_property(static_cast<utf8proc_int32_t>(codePoint));
   // Control characters keep the one column every byte always had.
-  if (utf8proc_category(cp) == UTF8PROC_CATEGORY_CC) return 1;
-  return utf8proc_charwidth(cp);
+  if (property->category == UTF8PROC_CATEGORY_CC) return 1;
+  return property->charwidth;
 }
 
-int64_t displayWidth(std::string_view text, bool bytesOnly) {
-  if (!readsAsCodePoints(text, bytesOnly)) return static_cast<int64_t>(text.size());
-  int64_t width = 0;
+int64_t displayWidth(std::string_view text) {
+  if (isAsciiText(text)) return static_cast<int64_t>(text.size());
+  const int64_t width = codePointWidthOrInvalid(text);
+  return width < 0 ? static_cast<int64_t>(text.size()) : width;
+}
+
+int64_t validWidth(std::string_view text) { return codePointWidthOrInvalid(text); }
+
+int64_t displayWidth(std::string_view text, TextReading reading) {
+  if (reading == TextReading::kBytes || isAsciiText(text))
+    return static_cast<int64_t>(text.size());
+  const int64_t width = codePointWidthOrInvalid(text);
+  if (width >= 0) return width;
+  // Read by code points although not valid: a bad byte is one column.
+  int64_t columns = 0;
   for (size_t at = 0; at < text.size();) {
     const Character c = characterAt(text, at, true);
-    width += c.width;
+    columns += c.width;
     at += c.length;
   }
-  return width;
+  return columns;
 }
 
-ColumnPrefix prefixWithin(std::string_view text, int64_t columns, bool bytesOnly) {
+ColumnPrefix prefixWithin(std::string_view text, int64_t columns) {
   if (columns <= 0) columns = 0;
-  if (!readsAsCodePoints(text, bytesOnly)) {
-    const size_t n = std::min(text.size(), static_cast<size_t>(columns));
+  // A start of plain bytes followed by a plain byte (or nothing) is cut the
+  // same under either reading, so the rest of a long text is never looked
+  // at. A byte above 127 right after it could be a mark that belongs to it.
+  const size_t n = std::min(text.size(), static_cast<size_t>(columns));
+  if (isAsciiText(text.substr(0, n + 1)))
     return {n, static_cast<int64_t>(n)};
-  }
+  // The cut checks the characters it passes; only the rest is checked
+  // apart. Valid throughout, the text is read by code points.
+  bool valid = true;
+  const ColumnPrefix byCodePoints = cutByCodePoints(text, columns, &valid);
+  if (valid && isValidUtf8(text.substr(byCodePoints.bytes))) return byCodePoints;
+  return {n, static_cast<int64_t>(n)};
+}
+
+ColumnPrefix prefixWithinCodePoints(std::string_view text, int64_t columns) {
+  bool ignored = true;
+  return cutByCodePoints(text, columns, &ignored);
+}
+
+namespace {
+
+ColumnPrefix cutByCodePoints(std::string_view text, int64_t columns, bool* valid) {
+  if (columns <= 0) columns = 0;
   ColumnPrefix prefix;
   size_t at = 0;
   while (at < text.size()) {
-    const Character c = characterAt(text, at, true);
+    // A run of plain bytes is taken whole, as far as it fits.
+    const size_t plainEnd = plainRunEnd(text, at);
+    if (plainEnd > at) {
+      const size_t room = static_cast<size_t>(columns - prefix.columns);
+      const size_t taken = std::min(plainEnd - at, room);
+      prefix.columns += static_cast<int64_t>(taken);
+      at += taken;
+      prefix.bytes = at;
+      // Cut inside the run: what follows is plain, so no mark rides on it.
+      if (at < plainEnd) break;
+      continue;
+    }
+    const Character c = characterAt(text, at, true, valid);
     // A zero-width character belongs to the one before it, so it is kept
     // even when the prefix is already full.
     if (prefix.columns + c.width > columns) break;
@@ -110,22 +171,36 @@ ColumnPrefix prefixWithin(std::string_view text, int64_t columns, bool bytesOnly
   return prefix;
 }
 
-void appendColumns(std::string& out, std::string_view text, int64_t columns,
-                   bool bytesOnly) {
+}  // namespace
+
+void appendColumns(std::string& out, std::string_view text, int64_t columns) {
   if (columns <= 0) return;
-  const ColumnPrefix prefix = prefixWithin(text, columns, bytesOnly);
+  const ColumnPrefix prefix = prefixWithin(text, columns);
   out.append(text.data(), prefix.bytes);
-  out.append(static_cast<size_t>(columns - prefix.columns), ' ');
+  if (prefix.columns < columns) out.append(static_cast<size_t>(columns - prefix.columns), ' ');
+}
+
+void appendColumns(std::string& out, std::string_view text, int64_t columns,
+                   TextReading reading) {
+  if (columns <= 0) return;
+  const ColumnPrefix prefix = prefixWithin(text, columns, reading);
+  out.append(text.data(), prefix.bytes);
+  if (prefix.columns < columns) out.append(static_cast<size_t>(columns - prefix.columns), ' ');
 }
 
 std::string_view columnSlice(std::string_view text, int64_t from, int64_t count,
-                             std::string& scratch, bool bytesOnly) {
+                             std::string& scratch) {
+  return columnSlice(text, from, count, scratch, readingOf(text));
+}
+
+std::string_view columnSlice(std::string_view text, int64_t from, int64_t count,
+                             std::string& scratch, TextReading reading) {
   if (from < 0) {
     count += from;
     from = 0;
   }
   if (count <= 0) return {};
-  if (!readsAsCodePoints(text, bytesOnly)) {
+  if (reading == TextReading::kBytes) {
     const auto start = static_cast<size_t>(from);
     if (start >= text.size()) return {};
     return text.substr(start, static_cast<size_t>(count));
@@ -155,8 +230,8 @@ std::string_view columnSlice(std::string_view text, int64_t from, int64_t count,
       at += m.length;
     }
   }
-  const ColumnPrefix rest =
-      prefixWithin(text.substr(at), std::max<int64_t>(count - leading, 0));
+  const ColumnPrefix rest = prefixWithin(
+      text.substr(at), std::max<int64_t>(count - leading, 0), TextReading::kCodePoints);
   const bool endsInWide =
       rest.columns < count - leading && at + rest.bytes < text.size();
   if (leading == 0 && !endsInWide) return text.substr(at, rest.bytes);
@@ -167,32 +242,74 @@ std::string_view columnSlice(std::string_view text, int64_t from, int64_t count,
 }
 
 void replaceColumns(std::string& text, int64_t from, int64_t count,
-                    std::string_view replacement, bool bytesOnly) {
+                    std::string_view replacement) {
+  replaceColumns(text, from, count, replacement, readingOf(text));
+}
+
+void replaceColumns(std::string& text, int64_t from, int64_t count,
+                    std::string_view replacement, TextReading reading) {
   if (from < 0 || count <= 0) return;
-  const int64_t width = displayWidth(text, bytesOnly);
+  const int64_t width = displayWidth(text, reading);
   if (width < from + count) text.append(static_cast<size_t>(from + count - width), ' ');
-  if (!readsAsCodePoints(text, bytesOnly)) {
+  if (reading == TextReading::kBytes) {
     text.replace(static_cast<size_t>(from), static_cast<size_t>(count), replacement);
     return;
   }
   // The part before `from` and the part from `from + count` on, each kept
   // whole to the column (a split wide character turns into blanks).
   std::string before;
-  appendColumns(before, text, from);
+  appendColumns(before, text, from, reading);
   std::string scratch;
   const std::string_view after =
-      columnSlice(text, from + count, width + count, scratch);
+      columnSlice(text, from + count, width + count, scratch, reading);
   std::string rebuilt = std::move(before);
   rebuilt.append(replacement);
   rebuilt.append(after);
   text = std::move(rebuilt);
 }
 
-std::string upperCaseText(std::string_view text, char (*byteUpper)(char),
-                          bool bytesOnly) {
+size_t incompleteTail(std::string_view text) {
+  // The lead byte of the last character is at most three bytes back.
+  const size_t look = std::min<size_t>(text.size(), 3);
+  for (size_t back = 1; back <= look; ++back) {
+    const auto byte = static_cast<unsigned char>(text[text.size() - back]);
+    if ((byte & 0xC0) == 0x80) continue;  // a continuation byte
+    size_t needs = 1;
+    if (byte >= 0xF0 && byte <= 0xF4) {
+      needs = 4;
+    } else if (byte >= 0xE0 && byte <= 0xEF) {
+      needs = 3;
+    } else if (byte >= 0xC2 && byte <= 0xDF) {
+      needs = 2;
+    }
+    return needs > back ? back : 0;
+  }
+  return 0;
+}
+
+int64_t expandTabs(std::string_view text, int every, int64_t column,
+                   TextReading reading, std::string& out) {
+  if (every < 1) every = 1;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t tab = text.find('\t', at);
+    const std::string_view part =
+        text.substr(at, tab == std::string_view::npos ? std::string_view::npos : tab - at);
+    out.append(part);
+    column += displayWidth(part, reading);
+    if (tab == std::string_view::npos) break;
+    const int64_t blanks = every - column % every;
+    out.append(static_cast<size_t>(blanks), ' ');
+    column += blanks;
+    at = tab + 1;
+  }
+  return column;
+}
+
+std::string upperCaseText(std::string_view text, char (*byteUpper)(char)) {
   std::string out;
   out.reserve(text.size());
-  if (!readsAsCodePoints(text, bytesOnly)) {
+  if (!readsAsCodePoints(text)) {
     for (char c : text) out.push_back(byteUpper(c));
     return out;
   }

@@ -110,6 +110,79 @@ TEST(DisplayText, ReplacesColumnsKeepingTheRestInPlace) {
   }
 }
 
+TEST(DisplayText, AReadingGivenByTheCallerOverridesTheLineRule) {
+  // A part of a line that is invalid elsewhere is still read by byte, and
+  // every byte is a character when the run keeps bytes.
+  const std::string wide = kWide + kWide;
+  EXPECT_EQ(displayWidth(wide, TextReading::kBytes), 6);
+  EXPECT_EQ(displayWidth(wide, TextReading::kCodePoints), 4);
+  EXPECT_EQ(prefixWithin(wide, 4, TextReading::kBytes).bytes, 4u);
+  EXPECT_EQ(prefixWithin(wide, 3, TextReading::kCodePoints).bytes, 3u);
+  std::string out;
+  appendColumns(out, wide, 5, TextReading::kBytes);
+  EXPECT_EQ(out, "\xE4\xB8\xAD\xE4\xB8");
+  std::string scratch;
+  EXPECT_EQ(std::string(columnSlice(wide, 1, 2, scratch, TextReading::kBytes)),
+            "\xB8\xAD");
+  // The shortcut for a plain start must not drop a mark that follows it.
+  EXPECT_EQ(prefixWithin("ab" + kAcute + "c", 2).bytes, 4u);
+  EXPECT_EQ(prefixWithin("ab" + std::string(500, 'x') + "\xFF", 2).bytes, 2u);
+}
+
+TEST(DisplayText, IncompleteTailIsWhatAPartMustHoldBack) {
+  struct Case {
+    std::string text;
+    size_t tail;
+  } cases[] = {
+      {"", 0},
+      {"abc", 0},
+      {"a" + kWide, 0},
+      {"a\xE4", 1},
+      {"a\xE4\xB8", 2},
+      {"a\xF0\x9F\x98", 3},
+      {kEmoji, 0},
+      {"a\xC3", 1},
+      {"a\xB8", 0},              // a stray continuation byte waits for nothing
+      {"a\xFF", 0},              // nor does a byte that begins no character
+      {"\x80\x80\x80\x80", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(incompleteTail(c.text), c.tail);
+  }
+}
+
+TEST(DisplayText, ExpandsTabsToStopsCountedInColumns) {
+  struct Case {
+    std::string text;
+    int every;
+    int64_t column;
+    std::string expanded;
+    int64_t after;
+  } cases[] = {
+      {"a\tb", 4, 0, "a   b", 5},
+      {"\t", 4, 0, "    ", 4},
+      {"abcd\tx", 4, 0, "abcd    x", 9},        // on a stop: a whole stop
+      {"\t\t", 3, 0, "      ", 6},
+      {kWide + "\tx", 4, 0, kWide + "  x", 5},   // the wide character is 2
+      {"e" + kAcute + "\tx", 4, 0, "e" + kAcute + "   x", 5},
+      {"\tx", 8, 6, "  x", 9},                  // a part that starts later
+      {"no tabs", 4, 0, "no tabs", 7},
+      {"a\tb", 1, 0, "a b", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string out = "|";
+    const int64_t after = expandTabs(c.text, c.every, c.column, readingOf(c.text), out);
+    EXPECT_EQ(out, "|" + c.expanded);
+    EXPECT_EQ(after, c.after);
+  }
+  // Read by byte, a character of three bytes takes three columns.
+  std::string out;
+  EXPECT_EQ(expandTabs(kWide + "\tx", 4, 0, TextReading::kBytes, out), 5);
+  EXPECT_EQ(out, kWide + " x");
+}
+
 TEST(DisplayText, UpperCasesCharacters) {
   EXPECT_EQ(upperCaseText("m\xC3\xBCller.txt", upperChar), "M\xC3\x9CLLER.TXT");
   EXPECT_EQ(upperCaseText("\xCF\x80-file", upperChar), "\xCE\xA0-FILE");  // π → Π
@@ -121,27 +194,23 @@ TEST(DisplayText, BytesOnlyReadsValidUtf8ByteByByte) {
   // The same valid UTF-8 text, read as /CHARSET=BYTES reads it: every byte
   // one character of one column, cut wherever the count falls.
   const std::string text = "Z\xC3\xBC" + kWide + "x";  // Zü中x: 7 bytes
-  EXPECT_EQ(displayWidth(text, true), 7);
-  EXPECT_EQ(displayWidth(text, false), 5);
+  EXPECT_EQ(displayWidth(text, TextReading::kBytes), 7);
+  EXPECT_EQ(displayWidth(text, TextReading::kCodePoints), 5);
 
-  const ColumnPrefix prefix = prefixWithin(text, 2, true);
+  const ColumnPrefix prefix = prefixWithin(text, 2, TextReading::kBytes);
   EXPECT_EQ(prefix.bytes, 2u);
   EXPECT_EQ(prefix.columns, 2);
 
   std::string out;
-  appendColumns(out, text, 4, true);
+  appendColumns(out, text, 4, TextReading::kBytes);
   EXPECT_EQ(out, text.substr(0, 4));  // the wide character cut after one byte
 
   std::string scratch;
-  EXPECT_EQ(columnSlice(text, 2, 3, scratch, true), text.substr(2, 3));
+  EXPECT_EQ(columnSlice(text, 2, 3, scratch, TextReading::kBytes), text.substr(2, 3));
 
   std::string replaced = text;
-  replaceColumns(replaced, 1, 2, "--", true);
+  replaceColumns(replaced, 1, 2, "--", TextReading::kBytes);
   EXPECT_EQ(replaced, "Z--" + text.substr(3));
-
-  // Upper case by the byte table, which leaves UTF-8 lead bytes alone.
-  EXPECT_EQ(upperCaseText("m\xC3\xBCller", upperChar, true), "M\xC3\xBCLLER");
-  EXPECT_EQ(upperCaseText("m\xC3\xBCller", upperChar, false), "M\xC3\x9CLLER");
 }
 
 }  // namespace

@@ -999,6 +999,58 @@ def case_label_with_a_million_page_codes():
         w.close()
 
 
+def display_width(text, wide="\u4e2d\u6587"):
+    """Columns of `text`, whose only wide characters (2 columns) are `wide`
+    and which has no marks: counted without a loop over a long text."""
+    return len(text) + sum(text.count(ch) for ch in wide)
+
+
+def case_long_line_under_a_memory_limit():
+    # One line of 32 MB, under an address-space limit of 24 MB: the readers
+    # keep only what the column needs, whether they cut, wrap or reflow it,
+    # and the longest line is still counted whole, in display columns.
+    import re
+    import resource
+    with open(BINARY, "rb") as f:
+        if b"__asan_init" in f.read():
+            raise Skip("a sanitizer build reserves more address space than the limit")
+    words = "Gr\u00fc\u00dfe alpha \u4e2d\u6587 bravo "
+    line = words * (32 * 1024 * 1024 // len(words.encode())) + "end"
+    limit = 24 * 1024 * 1024
+
+    def limited():
+        resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+
+    w = Work()
+    try:
+        w.write("in.txt", line.encode() + b"\r\nnext\r\n")
+        for mode in ([], ["/WRAP", "/INDENT=0"], ["/REFLOW"]):
+            args = ["in.txt", "out.prn", "/OVERWRITE", "/COLUMNS=1", "/WIDTH=120"] + mode
+            with tempfile.TemporaryFile() as keys:
+                proc = subprocess.run([BINARY] + args, cwd=w.path, stdin=keys, stdout=subprocess.PIPE,
+                                      stderr=subprocess.PIPE, timeout=WAIT, preexec_fn=limited)
+            proc.text = proc.stdout.decode("latin-1")
+            try:
+                expect(proc, 0, "maximum line length %d (" % display_width(line))
+                rows = [r.decode("utf-8") for r in w.read("out.prn").split(b"\r\n")]
+                text = [r for r in rows if r and not re.fullmatch(r" *Page \d+", r)]
+                check(all(display_width(r) <= 120 for r in text), "a row wider than the column")
+                if not mode:
+                    shown = ""
+                    for ch in line[:120]:
+                        if display_width(shown + ch) > 120:
+                            break
+                        shown += ch
+                    check(text == [shown.rstrip(" "), "next"], "truncation gave %r" % text[:2])
+                else:
+                    check(" ".join(text) == line + " next",
+                          "the pieces do not give the line back")
+            except Fail as e:
+                raise Fail("%s: %s" % (" ".join(mode) or "truncation", e))
+    finally:
+        w.close()
+
+
 # ---------------------------------------------------------------- output = a file the run reads
 
 def case_output_names_the_input():
