@@ -2,10 +2,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "platform/files.h"
 
@@ -97,36 +98,7 @@ bool TextReader::fill() {
 
 bool TextReader::readLine(std::string* line) {
   line->clear();
-  if (done_) return false;
-  bool any = false;  // a line exists once a kept character or its end was read
-  for (;;) {
-    if (pos_ >= end_ && !fill()) {
-      done_ = true;
-      return any;
-    }
-    const char* data = buffer_.data();
-    size_t start = pos_;
-    uint64_t seen = 0;
-    pos_ = static_cast<size_t>(findLineBreak(data + pos_, data + end_, seen) - data);
-    if (pos_ > start) {
-      line->append(data + start, pos_ - start);
-      any = true;
-    }
-    if (pos_ >= end_) continue;
-    char c = data[pos_++];
-    if (c == '\0') continue;
-    if (c == kCtrlZ) {
-      done_ = true;
-      eof_ = true;
-      return any;
-    }
-    if (c == '\r') {
-      // CR LF is one line end, even when the LF is in the next buffer.
-      if (pos_ >= end_) fill();
-      if (pos_ < end_ && buffer_[pos_] == '\n') ++pos_;
-    }
-    return true;
-  }
+  return readLinePart(line, std::numeric_limits<size_t>::max());
 }
 
 bool TextReader::readLinePart(std::string* part, size_t limit) {
@@ -144,7 +116,8 @@ bool TextReader::readLinePart(std::string* part, size_t limit) {
     }
     const char* data = buffer_.data();
     if (taken < limit) {
-      const size_t stop = std::min(end_, pos_ + (limit - taken));
+      const size_t room = limit - taken;
+      const size_t stop = room < end_ - pos_ ? pos_ + room : end_;
       const size_t start = pos_;
       pos_ = static_cast<size_t>(findLineBreak(data + pos_, data + stop, partBits_) - data);
       if (pos_ > start) {

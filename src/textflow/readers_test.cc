@@ -275,6 +275,28 @@ struct WrapCase {
   int64_t count;
 };
 
+void expectWrapCases(const std::vector<WrapCase>& cases) {
+  for (const WrapCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Shape s;
+    s.columnWidth = c.width;
+    s.indent = c.indent;
+    ReaderRun r("", s);
+    int64_t count = -7;
+    std::string remainder = c.text;
+    ASSERT_EQ(endStatus(r.run, wrapLine(r.run, remainder, count)), -1);
+    EXPECT_EQ(remainder, c.remainder);
+    EXPECT_EQ(count, c.count);
+    // Trailing blanks of a piece vanish in the store's padding.
+    Records expected;
+    for (const std::string& piece : c.pieces) {
+      size_t end = piece.find_last_not_of(' ');
+      expected.push_back(piece.substr(0, end == std::string::npos ? 0 : end + 1));
+    }
+    EXPECT_EQ(r.staged(), expected);
+  }
+}
+
 TEST(WrapLineTest, PiecesRemainderAndCount) {
   const std::vector<WrapCase> cases = {
       {"breaks at the last blank, indents continuations",
@@ -300,25 +322,7 @@ TEST(WrapLineTest, PiecesRemainderAndCount) {
       {"zero width cuts as width 1", "abc", 0, "", {"a", "b"}, "c", 2},
       {"negative width cuts as width 1", "a c", -4, "  ", {"a", " "}, "c", 2},
   };
-  for (const WrapCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    Shape s;
-    s.columnWidth = c.width;
-    s.indent = c.indent;
-    ReaderRun r("", s);
-    int64_t count = -7;
-    std::string remainder = c.text;
-    ASSERT_EQ(endStatus(r.run, wrapLine(r.run, remainder, count)), -1);
-    EXPECT_EQ(remainder, c.remainder);
-    EXPECT_EQ(count, c.count);
-    // Trailing blanks of a piece vanish in the store's padding.
-    Records expected;
-    for (const std::string& piece : c.pieces) {
-      size_t end = piece.find_last_not_of(' ');
-      expected.push_back(piece.substr(0, end == std::string::npos ? 0 : end + 1));
-    }
-    EXPECT_EQ(r.staged(), expected);
-  }
+  expectWrapCases(cases);
 }
 
 // ------------------------------------------------------------------- /WRAP
@@ -476,24 +480,7 @@ TEST(DisplayColumnsTest, WrapMeasuresPiecesInColumns) {
       {"an invalid line is cut by bytes", "abcd\xFF" "efgh", 4, "",
        {"abcd", "\xFF" "efg"}, "h", 2},
   };
-  for (const WrapCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    Shape s;
-    s.columnWidth = c.width;
-    s.indent = c.indent;
-    ReaderRun r("", s);
-    int64_t count = -7;
-    std::string remainder = c.text;
-    ASSERT_EQ(endStatus(r.run, wrapLine(r.run, remainder, count)), -1);
-    EXPECT_EQ(remainder, c.remainder);
-    EXPECT_EQ(count, c.count);
-    Records expected;
-    for (const std::string& piece : c.pieces) {
-      size_t end = piece.find_last_not_of(' ');
-      expected.push_back(piece.substr(0, end == std::string::npos ? 0 : end + 1));
-    }
-    EXPECT_EQ(r.staged(), expected);
-  }
+  expectWrapCases(cases);
 }
 
 TEST(DisplayColumnsTest, ReflowFillsByColumns) {
