@@ -11,6 +11,8 @@ namespace folioset {
 namespace {
 
 constexpr size_t npos = std::string::npos;
+// The rest of a record past the limit is only counted, this much at a time.
+constexpr size_t kSkipPartBytes = 256 * 1024;
 
 // The working text of one record, in the storage of the splitter, and the
 // searches on it. The fields consume it from the front, so the front only
@@ -150,6 +152,38 @@ bool noQuotes(Run& run, std::string_view record, int field) {
   return true;
 }
 
+// A record longer than kRecordByteLimit: its fields cannot be known, so
+// under /MISSING it is dropped as under /SKIP. True when the run is to end.
+bool recordTooLong(Run& run, int64_t length) {
+  run.console.moveToRow(15);
+  std::string line("Error: Record too long.  Record: ");
+  line += numberText(run.counters.recordsRead);
+  line += ",";
+  line += numberText(length);
+  line += " bytes, limit";
+  line += numberText(static_cast<int64_t>(kRecordByteLimit));
+  run.console.writeLine(line);
+  if (run.settings.badRecords != BadRecords::kAbort) return false;
+  adviseOtherOptions(run);
+  return true;
+}
+
+// Reads the next record into `record`, but no more than kRecordByteLimit
+// bytes of it; `length` gets its whole length in bytes. False at the end of
+// the input.
+bool readRecord(platform::TextReader& input, std::string& record,
+                std::string& rest, int64_t& length) {
+  record.clear();
+  if (!input.readLinePart(&record, kRecordByteLimit)) return false;
+  length = static_cast<int64_t>(record.size());
+  while (!input.lineEnded()) {
+    rest.clear();
+    if (!input.readLinePart(&rest, kSkipPartBytes)) break;
+    length += static_cast<int64_t>(rest.size());
+  }
+  return true;
+}
+
 }  // namespace
 
 // A field that fails consumes nothing and splitting goes on, so under /SKIP
@@ -231,8 +265,17 @@ RecordSplit DelimitedSplitter::split(Run& run, std::string_view record) {
 Outcome asciiReader(Run& run, platform::TextReader& input) {
   DelimitedSplitter splitter;
   std::string line;
-  while (input.readLine(&line)) {
+  std::string rest;
+  int64_t length = 0;
+  while (readRecord(input, line, rest, length)) {
+    // A record cut short by a read error is no record; the caller reports
+    // the error.
+    if (!input.error().empty()) break;
     ++run.counters.recordsRead;
+    if (length > static_cast<int64_t>(kRecordByteLimit)) {
+      if (recordTooLong(run, length)) return Outcome::end(kExitRefused);
+      continue;
+    }
     run.inputDecoder.decodeInPlace(line);
     switch (splitter.split(run, line)) {
       case RecordSplit::kKept:

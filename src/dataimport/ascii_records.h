@@ -10,6 +10,11 @@
 
 namespace folioset {
 
+// The splitter needs a record whole, so no more of one is held: a longer
+// record is a bad record (reported, and dropped or the end of the run),
+// never cut.
+constexpr size_t kRecordByteLimit = 1024 * 1024;
+
 // What becomes of a record once it is split.
 enum class RecordSplit {
   kKept,     // its values are in run.fieldTable.values

@@ -305,6 +305,50 @@ TEST(AsciiReaderTest, RecordsAreDecodedBeforeTheyAreSplit) {
   }
 }
 
+TEST(AsciiReaderTest, ARecordOverTheLimitIsReportedNeverCut) {
+  const std::string atLimit = "9," + std::string(kRecordByteLimit - 2, 'z');
+  const std::string over = "\"" + std::string(kRecordByteLimit, 'x') + "\",3";
+  const std::string tooLong = "Error: Record too long.  Record:  2, " +
+                              std::to_string(over.size()) + " bytes, limit " +
+                              std::to_string(kRecordByteLimit) + "\n";
+  const std::string advice =
+      "Consider using /SKIP or /MISSING options unless maybe it's FIXED?\n";
+  struct Case {
+    const char* what;
+    Flags flags;
+    std::string data;
+    int status;
+    int64_t recordsRead;
+    std::vector<std::string> staged;
+    std::string out;
+  } cases[] = {
+      {"ends the run", kAbort, "1,ab\r\n" + over + "\r\n2,cd\r\n", 1, 2,
+       {"1.00  ab"}, tooLong + advice},
+      {"is dropped under /SKIP", kSkip, "1,ab\n" + over + "\n2,cd\n", -1, 3,
+       {"1.00  ab", "2.00  cd"}, tooLong},
+      {"is dropped under /MISSING, its fields unknown", kMissing,
+       "1,ab\r" + over + "\r2,cd", -1, 3, {"1.00  ab", "2.00  cd"}, tooLong},
+      {"is dropped at the end of the input", kSkip, "1,ab\n" + over, -1, 2,
+       {"1.00  ab"}, tooLong},
+      {"a record of the limit is kept", kAbort, "1,ab\n" + atLimit + "\n", -1, 2,
+       {"1.00  ab", "9.00  zzzzz"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DataRun t;
+    t.setFields({field('N', 4, 4, 2), field('C', 5, 5)});
+    setFlags(t.run, c.flags);
+    testsupport::writeFile("DATA.TXT", c.data);
+    platform::TextReader input;
+    std::string error;
+    ASSERT_TRUE(input.open("DATA.TXT", &error)) << error;
+    EXPECT_EQ(endStatus(t.run, asciiReader(t.run, input)), c.status);
+    EXPECT_EQ(t.run.counters.recordsRead, c.recordsRead);
+    EXPECT_EQ(t.staged(), c.staged);
+    EXPECT_EQ(t.out, c.out);
+  }
+}
+
 TEST(AsciiReaderTest, AbortLeavesAFileOfTheOutputNameAlone) {
   DataRun t;
   t.setFields({N, N});

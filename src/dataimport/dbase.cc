@@ -69,12 +69,16 @@ Outcome writeDefFile(Run& run) {
   return Outcome::goOn();
 }
 
-// The first line of a small text file, "" when it cannot be read.
+// The first line of a small text file, "" when it cannot be read. A line
+// this long names no code page, so no more of it is read.
 std::string firstLineOf(const std::string& path) {
+  constexpr size_t kLineLimit = 4096;
   platform::TextReader reader;
   std::string line;
   std::string error;
-  if (!reader.open(path, &error) || !reader.readLine(&line)) line.clear();
+  if (!reader.open(path, &error) || !reader.readLinePart(&line, kLineLimit) ||
+      !reader.lineEnded())
+    line.clear();
   reader.close();
   return line;
 }

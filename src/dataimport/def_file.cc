@@ -24,6 +24,10 @@ constexpr int kLargestNumber = 32767;
 constexpr size_t kNameLineLimit = 32768;
 constexpr int64_t kPositionLimit = 32768;
 
+// No sound .DEF line comes near this; a longer one (a data file given by
+// mistake, a file with no line ends) is refused rather than held.
+constexpr size_t kDefLineLimit = 64 * 1024;
+
 const char* const kExplanation[] = {
     "Definition file (.DEF) must contain one of following in column 1:",
     "  C = character (double quoted, left-justified)",
@@ -153,8 +157,17 @@ Outcome readDefFile(Run& run) {
   DefReader reader{run};
   TokenList words(4);
   std::string line;
-  while (input.readLine(&line)) {
+  for (;;) {
+    line.clear();
+    if (!input.readLinePart(&line, kDefLineLimit)) break;
     ++reader.lineNumber;
+    if (!input.lineEnded()) {
+      input.close();
+      return Outcome::stop("Could not read the field definition file " + name +
+                           ": line" + numberText(reader.lineNumber) +
+                           " is longer than" +
+                           numberText(static_cast<int64_t>(kDefLineLimit)) + " bytes");
+    }
     tokenize(line, " ", words);
     const std::string& first = words.at(1);
     const char letter = first.empty() ? '\0' : upperChar(first[0]);

@@ -205,6 +205,29 @@ TEST(ReadDefTest, AnyLineEndGivesTheSameTable) {
   }
 }
 
+TEST(ReadDefTest, ALineOverTheLimitIsRefused) {
+  const std::string comment = "; " + std::string(64 * 1024 - 2, 'c');
+  struct Case {
+    std::string bytes;
+    int status;
+    const char* out;
+  } cases[] = {
+      {"C 2 0 2\r\n" + comment + "\r\nN 3 1 4\r\n", -1, ""},
+      {"C 2 0 2\r\n" + comment + "c\r\nN 3 1 4\r\n", 1,
+       "Could not read the field definition file TEST.DEF: line 2 is longer "
+       "than 65536 bytes\n"},
+      {"C 2 0 2\n" + comment + comment, 1,
+       "Could not read the field definition file TEST.DEF: line 2 is longer "
+       "than 65536 bytes\n"},
+  };
+  for (const Case& c : cases) {
+    DefRun t(c.bytes);
+    EXPECT_EQ(t.read(), c.status) << c.bytes.size();
+    EXPECT_EQ(t.out, c.out) << c.bytes.size();
+    if (c.status == -1) EXPECT_EQ(t.run.fieldTable.fieldCount(), 2);
+  }
+}
+
 TEST(ReadDefTest, TenThousandFields) {
   std::string bytes;
   for (int i = 0; i < 10000; ++i) bytes += "C 1 0 1\r\n";

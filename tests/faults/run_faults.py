@@ -1051,6 +1051,51 @@ def case_long_line_under_a_memory_limit():
         w.close()
 
 
+def case_long_record_under_a_memory_limit():
+    # A delimited record of 100 MB under an address-space limit of 64 MB:
+    # it is counted, not held, and refused as a bad record whole, never cut.
+    import resource
+    with open(BINARY, "rb") as f:
+        if b"__asan_init" in f.read():
+            raise Skip("a sanitizer build reserves more address space than the limit")
+    limit = 64 * 1024 * 1024
+    record = b'"' + b"x" * (100 * 1024 * 1024) + b'",2'
+
+    def limited():
+        resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+
+    w = Work()
+    try:
+        w.write("rec.def", b"C 10 0 10 NAME\r\nN 8 2 8 AMOUNT\r\n")
+        w.write("in.csv", b'"first",1.5\r\n' + record + b'\r\n"third",3.25\r\n')
+        w.write("out.prn", b"older output")
+        message = "Error: Record too long.  Record:  2, %d bytes, limit 1048576" % len(record)
+        for flag, status in (([], 1), (["/SKIP"], 0), (["/MISSING"], 0)):
+            args = ["in.csv", "out.prn", "/OVERWRITE", "/COLUMNS=1", "/FROM", "ASCII",
+                    "/DEF=rec.def"] + flag
+            with tempfile.TemporaryFile() as keys:
+                proc = subprocess.run([BINARY] + args, cwd=w.path, stdin=keys,
+                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                      timeout=WAIT, preexec_fn=limited)
+            proc.text = proc.stdout.decode("latin-1")
+            try:
+                expect(proc, status, message + "\n")
+                if status:
+                    # The staging file stays after this stop, as after Esc
+                    # while reading; the next run replaces it.
+                    check(w.read("out.prn") == b"older output", "old output changed")
+                else:
+                    check(not w.exists("{TEMP}.TXT"), "staging file left")
+                    check(records_read(proc.text) == 3, "records counted: %d" % records_read(proc.text))
+                    rows = [r for r in w.read("out.prn").split(b"\r\n")[2:] if r.strip()]
+                    check(rows == [b"first           1.50", b"third           3.25"],
+                          "rows %r" % rows[:3])
+            except Fail as e:
+                raise Fail("%s: %s" % (" ".join(flag) or "/ABORT", e))
+    finally:
+        w.close()
+
+
 # ---------------------------------------------------------------- output = a file the run reads
 
 def case_output_names_the_input():
