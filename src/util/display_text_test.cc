@@ -1,6 +1,7 @@
 #include "util/display_text.h"
 
 #include <gtest/gtest.h>
+#include <utf8proc.h>
 
 #include "util/text_helpers.h"
 
@@ -181,6 +182,22 @@ TEST(DisplayText, ExpandsTabsToStopsCountedInColumns) {
   std::string out;
   EXPECT_EQ(expandTabs(kWide + "\tx", 4, 0, TextReading::kBytes, out), 5);
   EXPECT_EQ(out, kWide + " x");
+}
+
+TEST(DisplayText, EveryCodePointAsWideAsUtf8procSays) {
+  for (utf8proc_int32_t c = 0; c <= 0x10FFFF; ++c) {
+    const utf8proc_property_t* property = utf8proc_get_property(c);
+    // Control characters keep one column, as every byte had.
+    const int expected =
+        property->category == UTF8PROC_CATEGORY_CC ? 1 : property->charwidth;
+    ASSERT_EQ(codePointWidth(static_cast<char32_t>(c)), expected) << std::hex << c;
+    // Measured inside a text as well, where surrogates are no characters.
+    unsigned char encoded[4];
+    const auto n = static_cast<size_t>(utf8proc_encode_char(c, encoded));
+    const std::string text(reinterpret_cast<const char*>(encoded), n);
+    const bool surrogate = c >= 0xD800 && c <= 0xDFFF;
+    ASSERT_EQ(validWidth("a" + text), surrogate ? -1 : 1 + expected) << std::hex << c;
+  }
 }
 
 TEST(DisplayText, UpperCasesCharacters) {
