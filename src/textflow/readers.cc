@@ -29,6 +29,13 @@ Outcome stageText(Run& run, std::string_view text, TextReading reading) {
   return stageLine(run);
 }
 
+// Stages the start of `text` (read by code points) that `shown` measured,
+// without measuring it again.
+Outcome stageMeasured(Run& run, std::string_view text, ColumnPrefix shown) {
+  setStageBuffer(run, std::string_view(), text.substr(0, shown.bytes), shown.columns);
+  return stageLine(run);
+}
+
 // The start of `text` that fits in `columns` columns.
 std::string_view columnsOf(std::string_view text, int64_t columns, TextReading reading) {
   return text.substr(0, prefixWithin(text, columns, reading).bytes);
@@ -213,7 +220,7 @@ Outcome wrapLine(Run& run, std::string& rest, int64_t& count, TextReading readin
     const ColumnPrefix fits =
         prefixWithin(remaining, width - static_cast<int64_t>(lead), reading);
     if (fits.bytes == remaining.size()) break;
-    size_t take;
+    ColumnPrefix piece;
     if (fits.bytes == 0) {
       // A wide character next, with one column left behind the indent: this
       // continuation goes without it. In a column of one it goes alone.
@@ -221,17 +228,28 @@ Outcome wrapLine(Run& run, std::string& rest, int64_t& count, TextReading readin
         lead = 0;
         continue;
       }
-      take = prefixWithin(remaining, 2, reading).bytes;
+      piece = prefixWithin(remaining, 2, reading);
     } else {
       // Blanks of the indent just put in front are no break points: breaking
       // there would stage the indent alone and rebuild the same rest forever.
       const size_t blank = remaining.substr(0, fits.bytes).rfind(' ');
       // A piece ends with the blank it breaks at; that one blank is dropped
       // from the rest.
-      take = blank == std::string_view::npos ? fits.bytes : blank + 1;
+      piece = fits;
+      if (blank != std::string_view::npos) {
+        // Only the start of a word after the blank is measured again.
+        piece.bytes = blank + 1;
+        piece.columns -= displayWidth(remaining.substr(blank + 1, fits.bytes - blank - 1),
+                                      reading);
+      }
     }
-    setStageBuffer(run, std::string_view(indent).substr(0, lead), remaining.substr(0, take),
-                   reading);
+    const std::string_view indentLead = std::string_view(indent).substr(0, lead);
+    if (reading == TextReading::kCodePoints) {
+      setStageBuffer(run, indentLead, remaining.substr(0, piece.bytes), piece.columns);
+    } else {
+      setStageBuffer(run, indentLead, remaining.substr(0, piece.bytes), reading);
+    }
+    const size_t take = piece.bytes;
     pos += take;
     lead = indentLength;
     ++count;
@@ -283,9 +301,18 @@ Outcome truncationReader(Run& run, platform::TextReader& input) {
     // Decided on the whole line, form feeds included.
     if (line.width() > width) ++run.counters.linesTruncated;
     if (!formFeed) {
-      if (Outcome staged = stageText(run, columnsOf(before, cut, reading), reading);
-          staged.stopped())
-        return staged;
+      if (reading == TextReading::kBytes) {
+        if (Outcome staged = stageText(run, columnsOf(before, cut, reading), reading);
+            staged.stopped())
+          return staged;
+        continue;
+      }
+      // A whole line no wider than the column needs no cut (a column of
+      // none still cuts the marks off an empty start).
+      const ColumnPrefix shown = line.ended() && cut > 0 && line.width() <= cut
+                                     ? ColumnPrefix{before.size(), line.width()}
+                                     : prefixWithinCodePoints(before, cut);
+      if (Outcome staged = stageMeasured(run, before, shown); staged.stopped()) return staged;
       continue;
     }
     // The parts around a form feed are not cut to the column.

@@ -77,12 +77,32 @@ inline Character characterAt(const PlaneWidths& widths, std::string_view text, s
 // scripts is still mostly blanks, digits and punctuation.
 inline size_t plainRunEnd(std::string_view text, size_t at) {
   constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+#if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  // Runs between words of other scripts are short: the first high byte of
+  // a word is found by its bit rather than byte by byte.
+  const size_t size = text.size();
+  while (size - at >= 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + at, 8);
+    if (const uint64_t high = word & kHighBits) return at + (__builtin_ctzll(high) >> 3);
+    at += 8;
+  }
+  if (at >= size) return size;
+  if (size >= 8) {
+    // The last word, without the bytes before `at`.
+    uint64_t word;
+    std::memcpy(&word, text.data() + size - 8, 8);
+    const uint64_t high = (word & kHighBits) >> ((8 - (size - at)) * 8);
+    return high ? at + (__builtin_ctzll(high) >> 3) : size;
+  }
+#else
   while (text.size() - at >= 8) {
     uint64_t word;
     std::memcpy(&word, text.data() + at, 8);
     if (word & kHighBits) break;
     at += 8;
   }
+#endif
   while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) ++at;
   return at;
 }
