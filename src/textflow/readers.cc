@@ -88,6 +88,12 @@ class InputLine {
   // The columns of the line up to the end of part().
   int64_t width() const { return valid_ && !ascii_ ? codePointColumns_ : bytes_; }
 
+  // Asks for the start of each line that fits in `columns` (above 0).
+  void cutAt(int64_t columns) { cut_ = columns; }
+  // That start of part(), when it is the line's first part and read by code
+  // points; null otherwise.
+  const ColumnPrefix* cut() const { return cutKnown_ && reading() == TextReading::kCodePoints ? &cutPrefix_ : nullptr; }
+
  private:
   bool readPart(Outcome& outcome) {
     part_.clear();
@@ -129,10 +135,13 @@ class InputLine {
 
   void measurePart(bool ascii) {
     int64_t columns = static_cast<int64_t>(part_.size());
+    cutKnown_ = false;
     if (!ascii) {
       ascii_ = false;
       if (valid_) {
-        columns = validWidth(part_);
+        // A line's first part is cut in the same pass that measures it.
+        cutKnown_ = cut_ > 0 && bytes_ == 0;
+        columns = cutKnown_ ? validWidth(part_, cut_, &cutPrefix_) : validWidth(part_);
         valid_ = columns >= 0;
       }
     }
@@ -141,6 +150,7 @@ class InputLine {
       expandTabs(part_, tabStops_, width(), reading(), expanded_);
       part_.swap(expanded_);
       columns = displayWidth(part_, reading());
+      cutKnown_ = false;
     }
     bytes_ += static_cast<int64_t>(part_.size());
     if (valid_) codePointColumns_ += columns;
@@ -158,6 +168,9 @@ class InputLine {
   bool valid_ = true;     // valid UTF-8 so far (never under /CHARSET=BYTES)
   int64_t bytes_ = 0;
   int64_t codePointColumns_ = 0;  // kept while valid_
+  int64_t cut_ = 0;               // what cutAt asked for; 0: no cut
+  bool cutKnown_ = false;
+  ColumnPrefix cutPrefix_;
 };
 
 // Wrapping needs room for at least one character a piece, or it would
@@ -269,6 +282,7 @@ Outcome truncationReader(Run& run, platform::TextReader& input) {
   const int64_t cut = std::max(width, 0);
   Outcome outcome = Outcome::goOn();
   InputLine line(run, input);
+  if (cut > 0) line.cutAt(cut);
   std::string head;
   std::string tail;
   while (line.start(outcome)) {
@@ -307,11 +321,9 @@ Outcome truncationReader(Run& run, platform::TextReader& input) {
           return staged;
         continue;
       }
-      // A whole line no wider than the column needs no cut (a column of
-      // none still cuts the marks off an empty start).
-      const ColumnPrefix shown = line.ended() && cut > 0 && line.width() <= cut
-                                     ? ColumnPrefix{before.size(), line.width()}
-                                     : prefixWithinCodePoints(before, cut);
+      // A whole line was cut as it was measured.
+      const ColumnPrefix* measured = line.ended() ? line.cut() : nullptr;
+      const ColumnPrefix shown = measured != nullptr ? *measured : prefixWithinCodePoints(before, cut);
       if (Outcome staged = stageMeasured(run, before, shown); staged.stopped()) return staged;
       continue;
     }
@@ -381,11 +393,18 @@ Outcome reflowReader(Run& run, platform::TextReader& input) {
   InputLine line(run, input);
   std::string paragraph;
   bool plain = true;  // no byte above 127 has entered the paragraph
+  // Valid UTF-8 as far as is known without looking: what is left of text
+  // filled by code points is, and so is a valid part added to it.
+  bool valid = true;
   // The paragraph mixes lines, so the text being filled is judged as one.
   auto fill = [&]() {
     int64_t ignored = 0;
-    return wrapLine(run, paragraph, ignored,
-                    plain ? TextReading::kBytes : textReading(run.settings, paragraph));
+    if (plain) return wrapLine(run, paragraph, ignored, TextReading::kBytes);
+    const TextReading reading = valid && !keepsBytes(run.settings)
+                                    ? TextReading::kCodePoints
+                                    : textReading(run.settings, paragraph);
+    valid = reading == TextReading::kCodePoints;
+    return wrapLine(run, paragraph, ignored, reading);
   };
   while (line.start(outcome)) {
     const std::string& first = line.part();
@@ -394,7 +413,7 @@ Outcome reflowReader(Run& run, platform::TextReader& input) {
         if (Outcome staged = stageText(run, paragraph); staged.stopped())
           return staged;
         paragraph.clear();
-        plain = true;
+        plain = valid = true;
       }
       // An empty line is kept as an empty record.
       if (first.empty()) {
@@ -406,7 +425,10 @@ Outcome reflowReader(Run& run, platform::TextReader& input) {
     if (!paragraph.empty()) paragraph.push_back(' ');
     for (;;) {
       paragraph.append(line.part());
-      plain = plain && line.plain();
+      if (!line.plain()) {
+        plain = false;
+        valid = valid && line.reading() == TextReading::kCodePoints;
+      }
       if (Outcome wrapped = fill(); wrapped.stopped()) return wrapped;
       if (!line.more(outcome)) break;
     }

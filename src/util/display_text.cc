@@ -153,6 +153,13 @@ int64_t displayWidth(std::string_view text) {
 
 int64_t validWidth(std::string_view text) { return codePointWidthOrInvalid(text); }
 
+int64_t validWidth(std::string_view text, int64_t columns, ColumnPrefix* prefix) {
+  bool valid = true;
+  *prefix = cutByCodePoints(text, columns, &valid);
+  const int64_t rest = codePointWidthOrInvalid(text.substr(prefix->bytes));
+  return valid && rest >= 0 ? prefix->columns + rest : -1;
+}
+
 int64_t displayWidth(std::string_view text, TextReading reading) {
   if (reading == TextReading::kBytes || isAsciiText(text))
     return static_cast<int64_t>(text.size());
@@ -193,7 +200,8 @@ ColumnPrefix prefixWithinCodePoints(std::string_view text, int64_t columns) {
 namespace {
 
 ColumnPrefix cutByCodePoints(std::string_view text, int64_t columns, bool* valid) {
-  if (columns <= 0) columns = 0;
+  // Nothing fits in no columns, not even a mark: there is nothing before it.
+  if (columns <= 0) return {};
   const PlaneWidths& widths = planeWidths();
   ColumnPrefix prefix;
   size_t at = 0;
@@ -215,7 +223,6 @@ ColumnPrefix cutByCodePoints(std::string_view text, int64_t columns, bool* valid
       // A zero-width character belongs to the one before it, so it is kept
       // even when the prefix is already full.
       if (prefix.columns + c.width > columns) return prefix;
-      if (c.width == 0 && at == 0 && columns == 0) return prefix;
       prefix.columns += c.width;
       at += c.length;
       prefix.bytes = at;
