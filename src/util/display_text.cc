@@ -24,25 +24,25 @@ int widthFromTables(char32_t codePoint) {
   return property->charwidth;
 }
 
-// The widths of the Basic Multilingual Plane, two bits a code point, taken
+// The widths of the Basic Multilingual Plane, a byte a code point, taken
 // from utf8proc once: a look-up per character instead of a call. The planes
 // above are rare enough to ask utf8proc each time.
 class PlaneWidths {
  public:
   PlaneWidths() {
-    for (char32_t c = 0; c < 0x10000; ++c)
-      bits_[c >> 2] |= static_cast<uint8_t>(widthFromTables(c) << ((c & 3) * 2));
+    for (char32_t c = 0; c < 0x10000; ++c) widths_[c] = static_cast<uint8_t>(widthFromTables(c));
   }
+  int below800(unsigned codePoint) const { return widths_[codePoint]; }
   int of(char32_t codePoint) const {
     if (codePoint >= 0x10000) return widthFromTables(codePoint);
-    return (bits_[codePoint >> 2] >> ((codePoint & 3) * 2)) & 3;
+    return widths_[codePoint];
   }
 
  private:
-  uint8_t bits_[0x10000 / 4] = {};
+  uint8_t widths_[0x10000];
 };
 
-const PlaneWidths& planeWidths() {
+inline const PlaneWidths& planeWidths() {
   static const PlaneWidths widths;
   return widths;
 }
@@ -57,7 +57,12 @@ struct Character {
 // The character at `at`, which is not a plain byte; length 0 where no valid
 // character starts there.
 inline Character codePointAt(const PlaneWidths& widths, std::string_view text, size_t at) {
-  const Utf8Step step = decodeUtf8(bytes(text) + at, text.size() - at);
+  const unsigned char* p = bytes(text) + at;
+  // Two-byte characters (Latin, Greek, Cyrillic, Hebrew, Arabic) are most
+  // of what is above 127: their step is known before decoding.
+  if (p[0] - 0xC2u <= 0xDFu - 0xC2u && text.size() - at >= 2 && (p[1] & 0xC0u) == 0x80u)
+    return {2, widths.below800(((p[0] & 0x1Fu) << 6) | (p[1] & 0x3Fu))};
+  const Utf8Step step = decodeUtf8(p, text.size() - at);
   if (step.length == 0) return {0, 1};
   return {step.length, widths.of(step.codePoint)};
 }
