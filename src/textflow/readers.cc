@@ -210,11 +210,25 @@ Outcome readInputLine(Run& run, platform::TextReader& input, std::string& line,
   return outcome;
 }
 
+namespace {
+Outcome wrapPieces(Run& run, std::string& rest, int64_t& count, TextReading reading,
+                   int64_t* restColumns);
+}  // namespace
+
 Outcome wrapLine(Run& run, std::string& rest, int64_t& count) {
   return wrapLine(run, rest, count, textReading(run.settings, rest));
 }
 
 Outcome wrapLine(Run& run, std::string& rest, int64_t& count, TextReading reading) {
+  return wrapPieces(run, rest, count, reading, nullptr);
+}
+
+namespace {
+
+// wrapLine, also giving the columns of what is left, as the last cut found
+// them.
+Outcome wrapPieces(Run& run, std::string& rest, int64_t& count, TextReading reading,
+                   int64_t* restColumns) {
   count = 0;
   const int64_t width = wrapWidth(run);
   const std::string& indent = run.geometry.indentString;
@@ -232,7 +246,10 @@ Outcome wrapLine(Run& run, std::string& rest, int64_t& count, TextReading readin
     const std::string_view remaining = text.substr(pos);
     const ColumnPrefix fits =
         prefixWithin(remaining, width - static_cast<int64_t>(lead), reading);
-    if (fits.bytes == remaining.size()) break;
+    if (fits.bytes == remaining.size()) {
+      if (restColumns != nullptr) *restColumns = static_cast<int64_t>(lead) + fits.columns;
+      break;
+    }
     ColumnPrefix piece;
     if (fits.bytes == 0) {
       // A wide character next, with one column left behind the indent: this
@@ -276,6 +293,8 @@ Outcome wrapLine(Run& run, std::string& rest, int64_t& count, TextReading readin
   }
   return Outcome::goOn();
 }
+
+}  // namespace
 
 Outcome truncationReader(Run& run, platform::TextReader& input) {
   const int width = run.geometry.columnWidth;
@@ -379,9 +398,17 @@ Outcome wrapReader(Run& run, platform::TextReader& input) {
       } while (true);
       if (outcome.stopped()) return outcome;
     }
-    if (Outcome wrapped = wrapLine(run, *text, count, line.reading()); wrapped.stopped())
+    int64_t restColumns = 0;
+    if (Outcome wrapped = wrapPieces(run, *text, count, line.reading(), &restColumns);
+        wrapped.stopped())
       return wrapped;
     run.counters.linesWrapped += count;
+    if (line.reading() == TextReading::kCodePoints) {
+      // What is left was measured by its last cut.
+      setStageBuffer(run, std::string_view(), *text, restColumns);
+      if (Outcome staged = stageLine(run); staged.stopped()) return staged;
+      continue;
+    }
     if (Outcome staged = stageText(run, *text, line.reading()); staged.stopped())
       return staged;
   }
