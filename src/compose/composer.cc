@@ -114,6 +114,13 @@ class Composer {
           row_.append(record.data(), kept);
           if (kept < static_cast<size_t>(recordColumns_))
             row_.append(recordColumns_ - kept, ' ');
+        } else if (kept == record.size()) {
+          // No character is wider than its bytes: the whole record fits,
+          // and only its width is wanted.
+          const int64_t width = validWidth(record);
+          const int64_t columns = width < 0 ? static_cast<int64_t>(kept) : width;
+          row_.append(record.data(), kept);
+          row_.append(static_cast<size_t>(recordColumns_ - columns), ' ');
         } else {
           appendColumns(row_, record, recordColumns_);
         }
