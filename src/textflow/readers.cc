@@ -269,8 +269,9 @@ Outcome wrapPieces(Run& run, std::string& rest, int64_t& count, TextReading read
       if (blank != std::string_view::npos) {
         // Only the start of a word after the blank is measured again.
         piece.bytes = blank + 1;
-        piece.columns -= displayWidth(remaining.substr(blank + 1, fits.bytes - blank - 1),
-                                      reading);
+        if (reading == TextReading::kCodePoints)
+          piece.columns -= displayWidth(remaining.substr(blank + 1, fits.bytes - blank - 1),
+                                        TextReading::kCodePoints);
       }
     }
     const std::string_view indentLead = std::string_view(indent).substr(0, lead);
@@ -423,22 +424,29 @@ Outcome reflowReader(Run& run, platform::TextReader& input) {
   // Valid UTF-8 as far as is known without looking: what is left of text
   // filled by code points is, and so is a valid part added to it.
   bool valid = true;
+  int64_t restColumns = -1;  // of what is left, when filled by code points
   // The paragraph mixes lines, so the text being filled is judged as one.
   auto fill = [&]() {
     int64_t ignored = 0;
-    if (plain) return wrapLine(run, paragraph, ignored, TextReading::kBytes);
+    restColumns = -1;
+    if (plain) return wrapPieces(run, paragraph, ignored, TextReading::kBytes, nullptr);
     const TextReading reading = valid && !keepsBytes(run.settings)
                                     ? TextReading::kCodePoints
                                     : textReading(run.settings, paragraph);
     valid = reading == TextReading::kCodePoints;
-    return wrapLine(run, paragraph, ignored, reading);
+    return wrapPieces(run, paragraph, ignored, reading, valid ? &restColumns : nullptr);
+  };
+  // What the last fill left, staged with the width it measured.
+  auto stageRest = [&]() {
+    if (restColumns < 0) return stageText(run, paragraph);
+    setStageBuffer(run, std::string_view(), paragraph, restColumns);
+    return stageLine(run);
   };
   while (line.start(outcome)) {
     const std::string& first = line.part();
     if (first.empty() || first[0] == ' ') {
       if (!paragraph.empty()) {
-        if (Outcome staged = stageText(run, paragraph); staged.stopped())
-          return staged;
+        if (Outcome staged = stageRest(); staged.stopped()) return staged;
         paragraph.clear();
         plain = valid = true;
       }
@@ -462,7 +470,7 @@ Outcome reflowReader(Run& run, platform::TextReader& input) {
     if (outcome.stopped()) return outcome;
   }
   if (outcome.stopped()) return outcome;
-  if (!paragraph.empty()) return stageText(run, paragraph);
+  if (!paragraph.empty()) return stageRest();
   return Outcome::goOn();
 }
 
