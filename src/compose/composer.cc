@@ -95,17 +95,7 @@ class Composer {
   // delimiters stand at their columns; a record holds no more than 200, so
   // a wider column gets 200 from it, as it always did.
   Outcome buildRow(int64_t rec) {
-    // Nearly every row of a text run is plain bytes: it is built by bytes
-    // and checked once, and built again by columns only when it is not.
-    if (Outcome built = appendCells(rec, true); built.stopped()) return built;
-    if (plainRow_ && isAsciiText(row_)) return Outcome::goOn();
-    row_.clear();
-    return appendCells(rec, false);
-  }
-
-  Outcome appendCells(int64_t rec, bool byBytes) {
     const std::string& delimiter = run_.settings.columnDelimiter;
-    plainRow_ = true;
     for (int c = 0; c < columns_; ++c) {
       std::string_view record;
       if (Outcome read = stageRecordView(run_, rec + c * linesPerPage_, c, &record);
@@ -115,18 +105,25 @@ class Composer {
       // a cell with nothing in it, blank across the whole width.
       if (!record.empty() && record[0] == '\0') {
         row_.append(columnWidth_, ' ');
-      } else if (byBytes) {
-        const size_t kept = std::min(record.size(), static_cast<size_t>(recordColumns_));
-        row_.append(record.data(), kept);
-        if (kept < static_cast<size_t>(recordColumns_)) row_.append(recordColumns_ - kept, ' ');
-        // A byte above 127 right after the cut could be a mark that belongs
-        // to the cell.
-        if (kept < record.size() && static_cast<unsigned char>(record[kept]) >= 0x80)
-          plainRow_ = false;
-      } else if (keepsBytes_) {
-        appendColumns(row_, record, recordColumns_, TextReading::kBytes);
       } else {
-        appendColumns(row_, record, recordColumns_);
+        // Nearly every cell of a text run is plain bytes up to its cut, and
+        // then bytes are columns. A byte above 127 right after the cut could
+        // be a mark that belongs to the cell.
+        const size_t kept = std::min(record.size(), static_cast<size_t>(recordColumns_));
+        if (keepsBytes_ || isAsciiText(record.substr(0, kept + 1))) {
+          row_.append(record.data(), kept);
+          if (kept < static_cast<size_t>(recordColumns_))
+            row_.append(recordColumns_ - kept, ' ');
+        } else if (kept == record.size()) {
+          // No character is wider than its bytes: the whole record fits,
+          // and only its width is wanted.
+          const int64_t width = validWidth(record);
+          const int64_t columns = width < 0 ? static_cast<int64_t>(kept) : width;
+          row_.append(record.data(), kept);
+          row_.append(static_cast<size_t>(recordColumns_ - columns), ' ');
+        } else {
+          appendColumns(row_, record, recordColumns_);
+        }
       }
       if (c + 1 < columns_) row_ += delimiter;
     }
@@ -222,7 +219,6 @@ class Composer {
   std::string error_;  // why the sink refused a call
   bool pageOpen_ = false;
   std::string row_;  // reused for every row
-  bool plainRow_ = true;  // no cell ended where a mark may follow
 };
 
 }  // namespace

@@ -365,6 +365,30 @@ TEST_F(ComposerTest, CellsAreTheColumnWidthInDisplayColumns) {
   }
 }
 
+TEST_F(ComposerTest, ARecordNoLongerThanItsCellIsPaddedByItsWidth) {
+  run_.settings.columnDelimiter = " | ";
+  layout(23, 3, 6);  // column width 5
+  const std::string wide = "\xE4\xB8\xAD";
+  // Each record takes at most 5 bytes; the second and third columns are
+  // fillers.
+  stage({"a\xFF", "e\xCC\x81" "ab", wide, wide + "\xCC\x81", "\xCE\xB1\xFF", "\xD0\x96\xD0\x96",
+         "f", "f", "f", "f", "f", "f", "g", "g", "g", "g", "g", "g"});
+  ASSERT_EQ(compose(), -1);
+  const std::string out = output();
+  const std::vector<std::string> expected = {
+      "a\xFF    | f     | g",        // not UTF-8: two bytes
+      "e\xCC\x81" "ab   | f     | g",  // a mark takes no column
+      wide + "    | f     | g",
+      wide + "\xCC\x81    | f     | g",
+      "\xCE\xB1\xFF   | f     | g",  // not UTF-8: three bytes
+      "\xD0\x96\xD0\x96    | f     | g",
+  };
+  for (const std::string& line : expected) {
+    SCOPED_TRACE(line);
+    EXPECT_NE(out.find(line + "\r\n"), std::string::npos) << out;
+  }
+}
+
 TEST_F(ComposerTest, PrintListCutsHeadersWithoutAligningThem) {
   layout(17, 2, 5);  // column width 7
   run_.rangeLists.spans[kPrint][0] = {1, 3};

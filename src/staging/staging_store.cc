@@ -125,6 +125,23 @@ void setStageBuffer(Run& run, std::string_view lead, std::string_view text,
   if (kept > 0) std::memcpy(&run.stageBuffer[at], text.data(), kept);
 }
 
+void setStageBuffer(Run& run, std::string_view lead, std::string_view text, int64_t columns) {
+  if (lead.size() >= static_cast<size_t>(kRecordLength) ||
+      static_cast<int64_t>(lead.size()) + columns > kRecordLength) {
+    setStageBuffer(run, lead, text, TextReading::kCodePoints);
+    return;
+  }
+  // Filled in place: the buffer keeps its storage from line to line.
+  std::string& buffer = run.stageBuffer;
+  const size_t blanks =
+      static_cast<size_t>(kRecordLength - static_cast<int64_t>(lead.size()) - columns);
+  buffer.resize(lead.size() + text.size() + blanks);
+  char* out = &buffer[0];
+  if (!lead.empty()) std::memcpy(out, lead.data(), lead.size());
+  if (!text.empty()) std::memcpy(out + lead.size(), text.data(), text.size());
+  std::memset(out + lead.size() + text.size(), ' ', blanks);
+}
+
 Outcome createStagingFile(Run& run) {
   std::string error;
   run.staging.reader.close();

@@ -25,6 +25,10 @@ void setStageBuffer(Run& run, std::string_view text, TextReading reading);
 void setStageBuffer(Run& run, std::string_view lead, std::string_view text);
 void setStageBuffer(Run& run, std::string_view lead, std::string_view text,
                     TextReading reading);
+// The same for `text` read by code points, `columns` wide as its caller has
+// just measured: a text that fits is not measured again. Neither `lead` nor
+// `text` may lie in the buffer.
+void setStageBuffer(Run& run, std::string_view lead, std::string_view text, int64_t columns);
 
 // Deletes a leftover "{TEMP}.TXT" and creates it afresh, held by this run:
 // one that another run holds is refused. When that fails the run stops

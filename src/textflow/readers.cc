@@ -29,6 +29,13 @@ Outcome stageText(Run& run, std::string_view text, TextReading reading) {
   return stageLine(run);
 }
 
+// Stages the start of `text` (read by code points) that `shown` measured,
+// without measuring it again.
+Outcome stageMeasured(Run& run, std::string_view text, ColumnPrefix shown) {
+  setStageBuffer(run, std::string_view(), text.substr(0, shown.bytes), shown.columns);
+  return stageLine(run);
+}
+
 // The start of `text` that fits in `columns` columns.
 std::string_view columnsOf(std::string_view text, int64_t columns, TextReading reading) {
   return text.substr(0, prefixWithin(text, columns, reading).bytes);
@@ -81,6 +88,12 @@ class InputLine {
   // The columns of the line up to the end of part().
   int64_t width() const { return valid_ && !ascii_ ? codePointColumns_ : bytes_; }
 
+  // Asks for the start of each line that fits in `columns` (above 0).
+  void cutAt(int64_t columns) { cut_ = columns; }
+  // That start of part(), when it is the line's first part and read by code
+  // points; null otherwise.
+  const ColumnPrefix* cut() const { return cutKnown_ && reading() == TextReading::kCodePoints ? &cutPrefix_ : nullptr; }
+
  private:
   bool readPart(Outcome& outcome) {
     part_.clear();
@@ -122,10 +135,13 @@ class InputLine {
 
   void measurePart(bool ascii) {
     int64_t columns = static_cast<int64_t>(part_.size());
+    cutKnown_ = false;
     if (!ascii) {
       ascii_ = false;
       if (valid_) {
-        columns = validWidth(part_);
+        // A line's first part is cut in the same pass that measures it.
+        cutKnown_ = cut_ > 0 && bytes_ == 0;
+        columns = cutKnown_ ? validWidth(part_, cut_, &cutPrefix_) : validWidth(part_);
         valid_ = columns >= 0;
       }
     }
@@ -134,6 +150,7 @@ class InputLine {
       expandTabs(part_, tabStops_, width(), reading(), expanded_);
       part_.swap(expanded_);
       columns = displayWidth(part_, reading());
+      cutKnown_ = false;
     }
     bytes_ += static_cast<int64_t>(part_.size());
     if (valid_) codePointColumns_ += columns;
@@ -151,6 +168,9 @@ class InputLine {
   bool valid_ = true;     // valid UTF-8 so far (never under /CHARSET=BYTES)
   int64_t bytes_ = 0;
   int64_t codePointColumns_ = 0;  // kept while valid_
+  int64_t cut_ = 0;               // what cutAt asked for; 0: no cut
+  bool cutKnown_ = false;
+  ColumnPrefix cutPrefix_;
 };
 
 // Wrapping needs room for at least one character a piece, or it would
@@ -190,11 +210,25 @@ Outcome readInputLine(Run& run, platform::TextReader& input, std::string& line,
   return outcome;
 }
 
+namespace {
+Outcome wrapPieces(Run& run, std::string& rest, int64_t& count, TextReading reading,
+                   int64_t* restColumns);
+}  // namespace
+
 Outcome wrapLine(Run& run, std::string& rest, int64_t& count) {
   return wrapLine(run, rest, count, textReading(run.settings, rest));
 }
 
 Outcome wrapLine(Run& run, std::string& rest, int64_t& count, TextReading reading) {
+  return wrapPieces(run, rest, count, reading, nullptr);
+}
+
+namespace {
+
+// wrapLine, also giving the columns of what is left, as the last cut found
+// them.
+Outcome wrapPieces(Run& run, std::string& rest, int64_t& count, TextReading reading,
+                   int64_t* restColumns) {
   count = 0;
   const int64_t width = wrapWidth(run);
   const std::string& indent = run.geometry.indentString;
@@ -212,8 +246,11 @@ Outcome wrapLine(Run& run, std::string& rest, int64_t& count, TextReading readin
     const std::string_view remaining = text.substr(pos);
     const ColumnPrefix fits =
         prefixWithin(remaining, width - static_cast<int64_t>(lead), reading);
-    if (fits.bytes == remaining.size()) break;
-    size_t take;
+    if (fits.bytes == remaining.size()) {
+      if (restColumns != nullptr) *restColumns = static_cast<int64_t>(lead) + fits.columns;
+      break;
+    }
+    ColumnPrefix piece;
     if (fits.bytes == 0) {
       // A wide character next, with one column left behind the indent: this
       // continuation goes without it. In a column of one it goes alone.
@@ -221,17 +258,29 @@ Outcome wrapLine(Run& run, std::string& rest, int64_t& count, TextReading readin
         lead = 0;
         continue;
       }
-      take = prefixWithin(remaining, 2, reading).bytes;
+      piece = prefixWithin(remaining, 2, reading);
     } else {
       // Blanks of the indent just put in front are no break points: breaking
       // there would stage the indent alone and rebuild the same rest forever.
       const size_t blank = remaining.substr(0, fits.bytes).rfind(' ');
       // A piece ends with the blank it breaks at; that one blank is dropped
       // from the rest.
-      take = blank == std::string_view::npos ? fits.bytes : blank + 1;
+      piece = fits;
+      if (blank != std::string_view::npos) {
+        // Only the start of a word after the blank is measured again.
+        piece.bytes = blank + 1;
+        if (reading == TextReading::kCodePoints)
+          piece.columns -= displayWidth(remaining.substr(blank + 1, fits.bytes - blank - 1),
+                                        TextReading::kCodePoints);
+      }
     }
-    setStageBuffer(run, std::string_view(indent).substr(0, lead), remaining.substr(0, take),
-                   reading);
+    const std::string_view indentLead = std::string_view(indent).substr(0, lead);
+    if (reading == TextReading::kCodePoints) {
+      setStageBuffer(run, indentLead, remaining.substr(0, piece.bytes), piece.columns);
+    } else {
+      setStageBuffer(run, indentLead, remaining.substr(0, piece.bytes), reading);
+    }
+    const size_t take = piece.bytes;
     pos += take;
     lead = indentLength;
     ++count;
@@ -246,11 +295,14 @@ Outcome wrapLine(Run& run, std::string& rest, int64_t& count, TextReading readin
   return Outcome::goOn();
 }
 
+}  // namespace
+
 Outcome truncationReader(Run& run, platform::TextReader& input) {
   const int width = run.geometry.columnWidth;
   const int64_t cut = std::max(width, 0);
   Outcome outcome = Outcome::goOn();
   InputLine line(run, input);
+  if (cut > 0) line.cutAt(cut);
   std::string head;
   std::string tail;
   while (line.start(outcome)) {
@@ -283,9 +335,16 @@ Outcome truncationReader(Run& run, platform::TextReader& input) {
     // Decided on the whole line, form feeds included.
     if (line.width() > width) ++run.counters.linesTruncated;
     if (!formFeed) {
-      if (Outcome staged = stageText(run, columnsOf(before, cut, reading), reading);
-          staged.stopped())
-        return staged;
+      if (reading == TextReading::kBytes) {
+        if (Outcome staged = stageText(run, columnsOf(before, cut, reading), reading);
+            staged.stopped())
+          return staged;
+        continue;
+      }
+      // A whole line was cut as it was measured.
+      const ColumnPrefix* measured = line.ended() ? line.cut() : nullptr;
+      const ColumnPrefix shown = measured != nullptr ? *measured : prefixWithinCodePoints(before, cut);
+      if (Outcome staged = stageMeasured(run, before, shown); staged.stopped()) return staged;
       continue;
     }
     // The parts around a form feed are not cut to the column.
@@ -340,9 +399,17 @@ Outcome wrapReader(Run& run, platform::TextReader& input) {
       } while (true);
       if (outcome.stopped()) return outcome;
     }
-    if (Outcome wrapped = wrapLine(run, *text, count, line.reading()); wrapped.stopped())
+    int64_t restColumns = 0;
+    if (Outcome wrapped = wrapPieces(run, *text, count, line.reading(), &restColumns);
+        wrapped.stopped())
       return wrapped;
     run.counters.linesWrapped += count;
+    if (line.reading() == TextReading::kCodePoints) {
+      // What is left was measured by its last cut.
+      setStageBuffer(run, std::string_view(), *text, restColumns);
+      if (Outcome staged = stageLine(run); staged.stopped()) return staged;
+      continue;
+    }
     if (Outcome staged = stageText(run, *text, line.reading()); staged.stopped())
       return staged;
   }
@@ -354,20 +421,34 @@ Outcome reflowReader(Run& run, platform::TextReader& input) {
   InputLine line(run, input);
   std::string paragraph;
   bool plain = true;  // no byte above 127 has entered the paragraph
+  // Valid UTF-8 as far as is known without looking: what is left of text
+  // filled by code points is, and so is a valid part added to it.
+  bool valid = true;
+  int64_t restColumns = -1;  // of what is left, when filled by code points
   // The paragraph mixes lines, so the text being filled is judged as one.
   auto fill = [&]() {
     int64_t ignored = 0;
-    return wrapLine(run, paragraph, ignored,
-                    plain ? TextReading::kBytes : textReading(run.settings, paragraph));
+    restColumns = -1;
+    if (plain) return wrapPieces(run, paragraph, ignored, TextReading::kBytes, nullptr);
+    const TextReading reading = valid && !keepsBytes(run.settings)
+                                    ? TextReading::kCodePoints
+                                    : textReading(run.settings, paragraph);
+    valid = reading == TextReading::kCodePoints;
+    return wrapPieces(run, paragraph, ignored, reading, valid ? &restColumns : nullptr);
+  };
+  // What the last fill left, staged with the width it measured.
+  auto stageRest = [&]() {
+    if (restColumns < 0) return stageText(run, paragraph);
+    setStageBuffer(run, std::string_view(), paragraph, restColumns);
+    return stageLine(run);
   };
   while (line.start(outcome)) {
     const std::string& first = line.part();
     if (first.empty() || first[0] == ' ') {
       if (!paragraph.empty()) {
-        if (Outcome staged = stageText(run, paragraph); staged.stopped())
-          return staged;
+        if (Outcome staged = stageRest(); staged.stopped()) return staged;
         paragraph.clear();
-        plain = true;
+        plain = valid = true;
       }
       // An empty line is kept as an empty record.
       if (first.empty()) {
@@ -379,14 +460,17 @@ Outcome reflowReader(Run& run, platform::TextReader& input) {
     if (!paragraph.empty()) paragraph.push_back(' ');
     for (;;) {
       paragraph.append(line.part());
-      plain = plain && line.plain();
+      if (!line.plain()) {
+        plain = false;
+        valid = valid && line.reading() == TextReading::kCodePoints;
+      }
       if (Outcome wrapped = fill(); wrapped.stopped()) return wrapped;
       if (!line.more(outcome)) break;
     }
     if (outcome.stopped()) return outcome;
   }
   if (outcome.stopped()) return outcome;
-  if (!paragraph.empty()) return stageText(run, paragraph);
+  if (!paragraph.empty()) return stageRest();
   return Outcome::goOn();
 }
 

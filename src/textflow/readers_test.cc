@@ -583,6 +583,32 @@ TEST(DisplayColumnsTest, ALongLineIsWrappedAsItComes) {
   EXPECT_EQ(rebuilt, umlauts + "\xFF");
 }
 
+TEST(DisplayColumnsTest, AReflowedParagraphIsReadAsOneText) {
+  const std::string green = "Gr" + kUmlaut + "n";  // 4 columns, 5 bytes
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Records expected;
+  };
+  const std::vector<Case> cases = {
+      {"valid lines: by columns", green + " " + green + "\r\n" + green + " " + green + "\r\n",
+       {green + " " + green, green + " " + green}},
+      {"a bad byte in a later line: the paragraph by bytes",
+       green + " " + green + "\r\nx\xFF\r\n", {green, green + " x\xFF"}},
+      {"a bad byte in the first line: still by bytes after it",
+       "x\xFF " + green + "\r\n" + green + "\r\n", {"x\xFF " + green, green}},
+      {"once the bad byte is staged, by columns again",
+       "ab\xFF cdefgh " + green + "\r\n" + green + " " + green + "\r\n",
+       {"ab\xFF", "cdefgh", green + " " + green, green}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReaderRun r(c.bytes);  // columnWidth 10
+    ASSERT_EQ(r.read(reflowReader), -1);
+    EXPECT_EQ(r.staged(), c.expected);
+  }
+}
+
 TEST(DisplayColumnsTest, ALongLineReflowsAsItComes) {
   std::string words;
   while (words.size() < 400000) words += "Gr" + kUmlaut + "n ";

@@ -5,12 +5,46 @@
 #include <algorithm>
 #include <cstring>
 
+#include "util/utf8_decode.h"
+
 namespace folioset {
 
 namespace {
 
 const utf8proc_uint8_t* bytes(std::string_view text) {
   return reinterpret_cast<const utf8proc_uint8_t*>(text.data());
+}
+
+int widthFromTables(char32_t codePoint) {
+  // One look-up of the tables for both.
+  const utf8proc_property_t* property =
+      utf8proc_get_property(static_cast<utf8proc_int32_t>(codePoint));
+  // Control characters keep the one column every byte always had.
+  if (property->category == UTF8PROC_CATEGORY_CC) return 1;
+  return property->charwidth;
+}
+
+// The widths of the Basic Multilingual Plane, a byte a code point, taken
+// from utf8proc once: a look-up per character instead of a call. The planes
+// above are rare enough to ask utf8proc each time.
+class PlaneWidths {
+ public:
+  PlaneWidths() {
+    for (char32_t c = 0; c < 0x10000; ++c) widths_[c] = static_cast<uint8_t>(widthFromTables(c));
+  }
+  int below800(unsigned codePoint) const { return widths_[codePoint]; }
+  int of(char32_t codePoint) const {
+    if (codePoint >= 0x10000) return widthFromTables(codePoint);
+    return widths_[codePoint];
+  }
+
+ private:
+  uint8_t widths_[0x10000];
+};
+
+inline const PlaneWidths& planeWidths() {
+  static const PlaneWidths widths;
+  return widths;
 }
 
 // One character of a text: its length in bytes and its width. Text read by
@@ -20,33 +54,60 @@ struct Character {
   int width;
 };
 
+// The character at `at`, which is not a plain byte; length 0 where no valid
+// character starts there.
+inline Character codePointAt(const PlaneWidths& widths, std::string_view text, size_t at) {
+  const unsigned char* p = bytes(text) + at;
+  // Two-byte characters (Latin, Greek, Cyrillic, Hebrew, Arabic) are most
+  // of what is above 127: their step is known before decoding.
+  if (p[0] - 0xC2u <= 0xDFu - 0xC2u && text.size() - at >= 2 && (p[1] & 0xC0u) == 0x80u)
+    return {2, widths.below800(((p[0] & 0x1Fu) << 6) | (p[1] & 0x3Fu))};
+  const Utf8Step step = decodeUtf8(p, text.size() - at);
+  if (step.length == 0) return {0, 1};
+  return {step.length, widths.of(step.codePoint)};
+}
+
 // A byte that begins no valid character is a step of one byte and one
 // column, and clears `valid` when asked to.
-Character characterAt(std::string_view text, size_t at, bool codePoints,
-                      bool* valid = nullptr) {
-  const unsigned char lead = static_cast<unsigned char>(text[at]);
-  if (!codePoints || lead < 0x80) return {1, 1};
-  utf8proc_int32_t codePoint = 0;
-  const utf8proc_ssize_t length =
-      utf8proc_iterate(bytes(text) + at, static_cast<utf8proc_ssize_t>(text.size() - at),
-                       &codePoint);
-  if (length <= 0) {
-    if (valid != nullptr) *valid = false;
-    return {1, 1};
-  }
-  return {static_cast<size_t>(length), codePointWidth(static_cast<char32_t>(codePoint))};
+inline Character characterAt(const PlaneWidths& widths, std::string_view text, size_t at,
+                             bool* valid = nullptr) {
+  if (static_cast<unsigned char>(text[at]) < 0x80) return {1, 1};
+  const Character c = codePointAt(widths, text, at);
+  if (c.length > 0) return c;
+  if (valid != nullptr) *valid = false;
+  return {1, 1};
 }
 
 // Where the run of plain bytes that starts at `at` ends: text in other
 // scripts is still mostly blanks, digits and punctuation.
-size_t plainRunEnd(std::string_view text, size_t at) {
+inline size_t plainRunEnd(std::string_view text, size_t at) {
   constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+#if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  // Runs between words of other scripts are short: the first high byte of
+  // a word is found by its bit rather than byte by byte.
+  const size_t size = text.size();
+  while (size - at >= 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + at, 8);
+    if (const uint64_t high = word & kHighBits) return at + (__builtin_ctzll(high) >> 3);
+    at += 8;
+  }
+  if (at >= size) return size;
+  if (size >= 8) {
+    // The last word, without the bytes before `at`.
+    uint64_t word;
+    std::memcpy(&word, text.data() + size - 8, 8);
+    const uint64_t high = (word & kHighBits) >> ((8 - (size - at)) * 8);
+    return high ? at + (__builtin_ctzll(high) >> 3) : size;
+  }
+#else
   while (text.size() - at >= 8) {
     uint64_t word;
     std::memcpy(&word, text.data() + at, 8);
     if (word & kHighBits) break;
     at += 8;
   }
+#endif
   while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) ++at;
   return at;
 }
@@ -54,19 +115,21 @@ size_t plainRunEnd(std::string_view text, size_t at) {
 // The width of `text` read by code points, or -1 when it is not valid UTF-8:
 // both in one pass.
 int64_t codePointWidthOrInvalid(std::string_view text) {
+  const PlaneWidths& widths = planeWidths();
   int64_t width = 0;
   size_t at = 0;
   for (;;) {
     const size_t plainEnd = plainRunEnd(text, at);
     width += static_cast<int64_t>(plainEnd - at);
     at = plainEnd;
+    // Words of other scripts come as runs of characters above 127.
+    while (at < text.size() && static_cast<unsigned char>(text[at]) >= 0x80) {
+      const Character c = codePointAt(widths, text, at);
+      if (c.length == 0) return -1;
+      width += c.width;
+      at += c.length;
+    }
     if (at >= text.size()) return width;
-    utf8proc_int32_t codePoint = 0;
-    const utf8proc_ssize_t length = utf8proc_iterate(
-        bytes(text) + at, static_cast<utf8proc_ssize_t>(text.size() - at), &codePoint);
-    if (length <= 0) return -1;
-    width += codePointWidth(static_cast<char32_t>(codePoint));
-    at += static_cast<size_t>(length);
   }
 }
 
@@ -79,22 +142,13 @@ bool isValidUtf8(std::string_view text) {
   for (;;) {
     at = plainRunEnd(text, at);
     if (at >= text.size()) return true;
-    utf8proc_int32_t codePoint = 0;
-    const utf8proc_ssize_t length = utf8proc_iterate(
-        bytes(text) + at, static_cast<utf8proc_ssize_t>(text.size() - at), &codePoint);
-    if (length <= 0) return false;
-    at += static_cast<size_t>(length);
+    const size_t length = decodeUtf8(bytes(text) + at, text.size() - at).length;
+    if (length == 0) return false;
+    at += length;
   }
 }
 
-int codePointWidth(char32_t codePoint) {
-  // One look-up of the tables for both.
-  const utf8proc_property_t* property =
-      utf8proc_get_property(static_cast<utf8proc_int32_t>(codePoint));
-  // Control characters keep the one column every byte always had.
-  if (property->category == UTF8PROC_CATEGORY_CC) return 1;
-  return property->charwidth;
-}
+int codePointWidth(char32_t codePoint) { return planeWidths().of(codePoint); }
 
 int64_t displayWidth(std::string_view text) {
   if (isAsciiText(text)) return static_cast<int64_t>(text.size());
@@ -104,15 +158,23 @@ int64_t displayWidth(std::string_view text) {
 
 int64_t validWidth(std::string_view text) { return codePointWidthOrInvalid(text); }
 
+int64_t validWidth(std::string_view text, int64_t columns, ColumnPrefix* prefix) {
+  bool valid = true;
+  *prefix = cutByCodePoints(text, columns, &valid);
+  const int64_t rest = codePointWidthOrInvalid(text.substr(prefix->bytes));
+  return valid && rest >= 0 ? prefix->columns + rest : -1;
+}
+
 int64_t displayWidth(std::string_view text, TextReading reading) {
   if (reading == TextReading::kBytes || isAsciiText(text))
     return static_cast<int64_t>(text.size());
   const int64_t width = codePointWidthOrInvalid(text);
   if (width >= 0) return width;
   // Read by code points although not valid: a bad byte is one column.
+  const PlaneWidths& widths = planeWidths();
   int64_t columns = 0;
   for (size_t at = 0; at < text.size();) {
-    const Character c = characterAt(text, at, true);
+    const Character c = characterAt(widths, text, at);
     columns += c.width;
     at += c.length;
   }
@@ -143,7 +205,9 @@ ColumnPrefix prefixWithinCodePoints(std::string_view text, int64_t columns) {
 namespace {
 
 ColumnPrefix cutByCodePoints(std::string_view text, int64_t columns, bool* valid) {
-  if (columns <= 0) columns = 0;
+  // Nothing fits in no columns, not even a mark: there is nothing before it.
+  if (columns <= 0) return {};
+  const PlaneWidths& widths = planeWidths();
   ColumnPrefix prefix;
   size_t at = 0;
   while (at < text.size()) {
@@ -157,16 +221,17 @@ ColumnPrefix cutByCodePoints(std::string_view text, int64_t columns, bool* valid
       prefix.bytes = at;
       // Cut inside the run: what follows is plain, so no mark rides on it.
       if (at < plainEnd) break;
-      continue;
     }
-    const Character c = characterAt(text, at, true, valid);
-    // A zero-width character belongs to the one before it, so it is kept
-    // even when the prefix is already full.
-    if (prefix.columns + c.width > columns) break;
-    if (c.width == 0 && at == 0 && columns == 0) break;
-    prefix.columns += c.width;
-    at += c.length;
-    prefix.bytes = at;
+    // Then the run of characters above 127 that follows it.
+    while (at < text.size() && static_cast<unsigned char>(text[at]) >= 0x80) {
+      const Character c = characterAt(widths, text, at, valid);
+      // A zero-width character belongs to the one before it, so it is kept
+      // even when the prefix is already full.
+      if (prefix.columns + c.width > columns) return prefix;
+      prefix.columns += c.width;
+      at += c.length;
+      prefix.bytes = at;
+    }
   }
   return prefix;
 }
@@ -206,10 +271,11 @@ std::string_view columnSlice(std::string_view text, int64_t from, int64_t count,
     return text.substr(start, static_cast<size_t>(count));
   }
   // Find the character under column `from`.
+  const PlaneWidths& widths = planeWidths();
   size_t at = 0;
   int64_t column = 0;
   while (at < text.size()) {
-    const Character c = characterAt(text, at, true);
+    const Character c = characterAt(widths, text, at);
     // Zero-width characters at the edge belong to the character before
     // it, so they are passed over too; at column 0 there is none before.
     if (from == 0 || column + c.width > from) break;
@@ -220,12 +286,12 @@ std::string_view columnSlice(std::string_view text, int64_t from, int64_t count,
   int64_t leading = 0;  // blanks for the right half of a wide character
   if (column < from) {
     // `from` falls inside a wide character that starts at `column`.
-    const Character c = characterAt(text, at, true);
+    const Character c = characterAt(widths, text, at);
     at += c.length;
     leading = column + c.width - from;
     // Marks that ride on the split character go with it.
     while (at < text.size()) {
-      const Character m = characterAt(text, at, true);
+      const Character m = characterAt(widths, text, at);
       if (m.width != 0) break;
       at += m.length;
     }

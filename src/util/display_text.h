@@ -76,6 +76,10 @@ inline TextReading readingOf(std::string_view text) {
 // The display width of `text` when it is valid UTF-8, else -1: the check
 // and the measure in one pass.
 int64_t validWidth(std::string_view text);
+struct ColumnPrefix;
+// The same, and in that one pass the start of `text` that fits in `columns`
+// columns as prefixWithinCodePoints finds it.
+int64_t validWidth(std::string_view text, int64_t columns, ColumnPrefix* prefix);
 
 // Columns of one code point (0, 1 or 2).
 int codePointWidth(char32_t codePoint);

@@ -1,6 +1,7 @@
 #include "util/display_text.h"
 
 #include <gtest/gtest.h>
+#include <utf8proc.h>
 
 #include "util/text_helpers.h"
 
@@ -181,6 +182,58 @@ TEST(DisplayText, ExpandsTabsToStopsCountedInColumns) {
   std::string out;
   EXPECT_EQ(expandTabs(kWide + "\tx", 4, 0, TextReading::kBytes, out), 5);
   EXPECT_EQ(out, kWide + " x");
+}
+
+TEST(DisplayText, EveryCodePointAsWideAsUtf8procSays) {
+  for (utf8proc_int32_t c = 0; c <= 0x10FFFF; ++c) {
+    const utf8proc_property_t* property = utf8proc_get_property(c);
+    // Control characters keep one column, as every byte had.
+    const int expected =
+        property->category == UTF8PROC_CATEGORY_CC ? 1 : property->charwidth;
+    ASSERT_EQ(codePointWidth(static_cast<char32_t>(c)), expected) << std::hex << c;
+    // Measured inside a text as well, where surrogates are no characters.
+    unsigned char encoded[4];
+    const auto n = static_cast<size_t>(utf8proc_encode_char(c, encoded));
+    const std::string text(reinterpret_cast<const char*>(encoded), n);
+    const bool surrogate = c >= 0xD800 && c <= 0xDFFF;
+    ASSERT_EQ(validWidth("a" + text), surrogate ? -1 : 1 + expected) << std::hex << c;
+  }
+}
+
+// The width of a text as utf8proc reads it, or -1 where it is not valid.
+int64_t widthByUtf8proc(std::string_view text) {
+  int64_t width = 0;
+  const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
+  for (size_t at = 0; at < text.size();) {
+    utf8proc_int32_t c = 0;
+    const utf8proc_ssize_t n =
+        utf8proc_iterate(p + at, static_cast<utf8proc_ssize_t>(text.size() - at), &c);
+    if (n <= 0) return -1;
+    const utf8proc_property_t* property = utf8proc_get_property(c);
+    width += property->category == UTF8PROC_CATEGORY_CC ? 1 : property->charwidth;
+    at += static_cast<size_t>(n);
+  }
+  return width;
+}
+
+TEST(DisplayText, EveryShortSequenceMeasuredAsUtf8procReadsIt) {
+  // Behind a plain byte and before one, as in a line; two- and three-byte
+  // sequences take their own paths.
+  std::string text = "a...z";
+  for (unsigned a = 0x80; a < 0x100; ++a)
+    for (unsigned b = 0; b < 0x100; ++b) {
+      text[1] = static_cast<char>(a);
+      text[2] = static_cast<char>(b);
+      text[3] = 'z';
+      ASSERT_EQ(validWidth(text.substr(0, 3)), widthByUtf8proc(text.substr(0, 3)))
+          << std::hex << a << " " << b;
+      ASSERT_EQ(validWidth(text.substr(0, 4)), widthByUtf8proc(text.substr(0, 4)));
+      for (unsigned c = 0x80; c < 0xC0; ++c) {
+        text[3] = static_cast<char>(c);
+        ASSERT_EQ(validWidth(text), widthByUtf8proc(text)) << std::hex << a << " " << b
+                                                           << " " << c;
+      }
+    }
 }
 
 TEST(DisplayText, UpperCasesCharacters) {
