@@ -28,6 +28,11 @@ class LineBuilder {
   // right-aligned, blanks and then its end.
   void appendField(std::string_view value, int64_t width, bool rightAligned) {
     if (width <= 0) return;
+    // Nearly every value is plain bytes: a byte is a column.
+    if (isAsciiText(value)) {
+      appendPlainField(value, width, rightAligned);
+      return;
+    }
     if (rightAligned) {
       const int64_t valueWidth = displayWidth(value, readingOf(value));
       if (valueWidth < width) {
@@ -46,6 +51,25 @@ class LineBuilder {
     // A cut inside a wide character leaves a blank, so the field keeps
     // its width.
     appendColumns(text_, value, room, readingOf(value));
+    used_ += room;
+  }
+  void appendPlainField(std::string_view value, int64_t width, bool rightAligned) {
+    const auto size = static_cast<int64_t>(value.size());
+    if (rightAligned) {
+      if (size < width) {
+        appendBlanks(width - size);
+        append(value, size);
+      } else {
+        append(value.substr(static_cast<size_t>(size - width)), width);
+      }
+      return;
+    }
+    length_ += width;
+    if (used_ >= kLimit) return;
+    const int64_t room = std::min(width, kLimit - used_);
+    const int64_t kept = std::min(size, room);
+    text_.append(value.data(), static_cast<size_t>(kept));
+    if (kept < room) text_.append(static_cast<size_t>(room - kept), ' ');
     used_ += room;
   }
   void appendBlanks(int64_t count) {
