@@ -1,6 +1,7 @@
 #include "dataimport/record_format.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -20,9 +21,12 @@ namespace {
 // script keeps its field exactly as wide as the header says.
 class LineBuilder {
  public:
+  // The line is written through a cursor into storage sized ahead, so the
+  // plain path copies bytes without a string call a field; finish() sets
+  // the final size.
   LineBuilder(std::string& text, bool bytesOnly)
       : text_(text), bytesOnly_(bytesOnly) {
-    text_.clear();
+    if (text_.size() < kPlainBytes) text_.resize(kPlainBytes);
   }
   // `value` in exactly `width` columns: its start and blanks after it, or,
   // right-aligned, blanks and then its end.
@@ -50,7 +54,7 @@ class LineBuilder {
     const int64_t room = std::min(width, kLimit - used_);
     // A cut inside a wide character leaves a blank, so the field keeps
     // its width.
-    appendColumns(text_, value, room, readingOf(value));
+    appendColumnsHere(value, room, readingOf(value));
     used_ += room;
   }
   void appendPlainField(std::string_view value, int64_t width, bool rightAligned) {
@@ -68,15 +72,20 @@ class LineBuilder {
     if (used_ >= kLimit) return;
     const int64_t room = std::min(width, kLimit - used_);
     const int64_t kept = std::min(size, room);
-    text_.append(value.data(), static_cast<size_t>(kept));
-    if (kept < room) text_.append(static_cast<size_t>(room - kept), ' ');
+    char* out = room_for(static_cast<size_t>(room));
+    std::memcpy(out, value.data(), static_cast<size_t>(kept));
+    std::memset(out + kept, ' ', static_cast<size_t>(room - kept));
+    at_ += static_cast<size_t>(room);
     used_ += room;
   }
   void appendBlanks(int64_t count) {
     if (count <= 0) return;
     length_ += count;
     const int64_t n = std::min(count, kLimit - used_);
-    if (n > 0) text_.append(static_cast<size_t>(n), ' ');
+    if (n > 0) {
+      std::memset(room_for(static_cast<size_t>(n)), ' ', static_cast<size_t>(n));
+      at_ += static_cast<size_t>(n);
+    }
     used_ += std::max<int64_t>(n, 0);
   }
   // `piece`, which is `width` columns wide.
@@ -84,17 +93,20 @@ class LineBuilder {
     length_ += width;
     if (used_ >= kLimit) return;
     if (used_ + width <= kLimit) {
-      text_.append(piece.data(), piece.size());
+      if (!piece.empty()) std::memcpy(room_for(piece.size()), piece.data(), piece.size());
+      at_ += piece.size();
       used_ += width;
       return;
     }
-    appendColumns(text_, piece, kLimit - used_, readingOf(piece));
+    appendColumnsHere(piece, kLimit - used_, readingOf(piece));
     used_ = kLimit;
   }
-  // Blanks up to the record length, as a staged line is padded.
+  // Blanks up to the record length, as a staged line is padded; the line
+  // then has its final size.
   void pad() {
-    if (used_ < kLimit) text_.append(static_cast<size_t>(kLimit - used_), ' ');
+    if (used_ < kLimit) appendBlanks(kLimit - used_);
     used_ = kLimit;
+    text_.resize(at_);
   }
   int64_t length() const { return length_; }
 
@@ -104,10 +116,24 @@ class LineBuilder {
   TextReading readingOf(std::string_view text) const {
     return bytesOnly_ ? TextReading::kBytes : folioset::readingOf(text);
   }
+  // Storage for `n` more bytes at the cursor.
+  char* room_for(size_t n) {
+    if (text_.size() < at_ + n) text_.resize(std::max(text_.size() * 2, at_ + n));
+    return &text_[at_];
+  }
+  // The string functions append; the cursor's end is the string's end
+  // while they do.
+  void appendColumnsHere(std::string_view piece, int64_t columns, TextReading reading) {
+    text_.resize(at_);
+    appendColumns(text_, piece, columns, reading);
+    at_ = text_.size();
+  }
   static constexpr int64_t kLimit = kRecordLength;
+  static constexpr size_t kPlainBytes = kRecordLength;
   std::string& text_;
   const bool bytesOnly_;
   std::string scratch_;
+  size_t at_ = 0;     // bytes written to text_
   int64_t used_ = 0;  // columns in text_
   int64_t length_ = 0;
 };
