@@ -227,8 +227,11 @@ Outcome runPhases(Run& run) {
 }
 
 int runFolioset(Run& run) {
-  run.console.startOnFreshLine();
-  run.console.writeLine(kBanner);
+  // A version query alone gets its one line, fit for a script to read.
+  if (!asksOnlyForVersion(run.commandTail)) {
+    run.console.startOnFreshLine();
+    run.console.writeLine(kBanner);
+  }
   if (Outcome parsed = parseOptions(run); parsed.stopped())
     return concludeRun(run, parsed);
   if (Outcome settled = settleSettings(run); settled.stopped())

@@ -263,6 +263,11 @@ Outcome parseCommand(Run& run, bool regularControlFileOnly) {
 
 Outcome parseOptions(Run& run) { return parseCommand(run, false); }
 
+bool asksOnlyForVersion(const std::string& commandTail) {
+  const std::string word = upperCase(trimBlanks(commandTail));
+  return word == "--VERSION" || word == "/VERSION" || word == "-VERSION";
+}
+
 bool namesStandardOutput(const std::string& commandTail) {
   std::string ignored;
   platform::Console quiet(&ignored);

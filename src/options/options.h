@@ -14,6 +14,9 @@ Outcome parseOptions(Run& run);
 // control file only when it is a regular file: a stream is read once, by
 // the run.
 bool namesStandardOutput(const std::string& commandTail);
+// True when the whole command line is one version word (--version,
+// /VERSION, -version, any case): its answer is then the only line written.
+bool asksOnlyForVersion(const std::string& commandTail);
 // The per-pass defaults.
 void applyPassDefaults(Settings& settings);
 // A ".DBF" input name makes the input a dBASE III table.

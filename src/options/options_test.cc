@@ -228,6 +228,14 @@ TEST(ParseOptionsTest, HelpWordsShowTheHelpAndEndWithStatusZero) {
   EXPECT_EQ(p->status, kExitRefused);
 }
 
+TEST(ParseOptionsTest, OnlyAVersionWordAloneLeavesOutTheBanner) {
+  const std::pair<const char*, bool> cases[] = {
+      {"--version", true}, {" /Version ", true}, {"-VERSION", true},
+      {"in.txt out.txt /VERSION", false}, {"--versions", false}, {"", false},
+  };
+  for (const auto& [tail, alone] : cases) EXPECT_EQ(asksOnlyForVersion(tail), alone) << tail;
+}
+
 TEST(ParseOptionsTest, VersionWordsPrintTheVersionAndEndWithStatusZero) {
   for (const char* tail : {"--version", "/VERSION", "-version", "/Version",
                            "--VERSION", "in.txt out.txt /version"}) {
