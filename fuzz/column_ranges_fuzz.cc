@@ -12,6 +12,7 @@
 #include "staging/column_ranges.h"
 #include "staging/stage_line.h"
 #include "staging/staging_store.h"
+#include "util/display_text.h"
 #include "util/picture_format.h"
 #include "util/text_helpers.h"
 
@@ -77,7 +78,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int n = 0; n < 64 && !in.empty(); ++n) {
       setStageBuffer(run, in.line());
       if (Outcome staged = stageLine(run); staged.stopped()) return staged;
-      FUZZ_CHECK(run.stageBuffer.size() == static_cast<size_t>(kRecordLength));
+      // 200 columns: 200 bytes, or more where characters take several. (A
+      // line read by bytes and cut may read as UTF-8 afterwards, so its
+      // byte count is what holds then.)
+      FUZZ_CHECK(run.stageBuffer.size() == static_cast<size_t>(kRecordLength) ||
+                 displayWidth(run.stageBuffer) == kRecordLength);
     }
     if (Outcome ended = stageEndOfInput(run); ended.stopped()) return ended;
     if (s.tally && run.rangeLists.empty(kSum)) {

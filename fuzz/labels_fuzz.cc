@@ -10,6 +10,7 @@
 #include "fuzz/fuzz_support.h"
 #include "options/command_text.h"
 #include "options/label_options.h"
+#include "util/display_text.h"
 #include "util/text_helpers.h"
 #include "util/tokenizer.h"
 
@@ -60,7 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < labels.lineCount[kind]; ++i) {
       for (int width : {run.geometry.pageWidth, run.geometry.columnWidth, 0, 1, 80}) {
         const std::string line = formatLabelLine(run, labels.lines[kind][i], kind, width);
-        FUZZ_CHECK(line.size() <= static_cast<size_t>(width < 0 ? 0 : width));
+        // Cut in display columns: a line of other scripts may take more
+        // bytes than columns, never more columns than the width.
+        FUZZ_CHECK(displayWidth(line) <= (width < 0 ? 0 : width));
         FUZZ_CHECK(line.empty() || line.back() != ' ');
       }
     }
