@@ -209,6 +209,7 @@ TEST(FormatLabelLine, AlignsAndCutsByDisplayColumns) {
   // /CHARSET=BYTES keeps the old byte counts.
   TestRun t;
   t.run.settings.charset = "BYTES";
+  t.run.settings.bytesOnly = true;  // as validation sets it
   EXPECT_EQ(formatLabelLine(t.run, "C\xC3\x9C" "bersicht", kTitle, 20),
             std::string(5, ' ') + "\xC3\x9C" "bersicht");
 }

@@ -5,15 +5,13 @@
 #include <string_view>
 
 #include "core/settings.h"
-#include "util/charset_decoder.h"
 #include "util/display_text.h"
 
 namespace folioset {
 
-// /CHARSET=BYTES keeps every byte one character of one column.
-inline bool keepsBytes(const Settings& settings) {
-  return settings.bytesOnly || namesBytes(settings.charset);
-}
+// /CHARSET=BYTES keeps every byte one character of one column; validation
+// decides it once, so the per-line question is one flag.
+inline bool keepsBytes(const Settings& settings) { return settings.bytesOnly; }
 
 // Every byte a character when the run keeps bytes, otherwise the line rule.
 inline TextReading textReading(const Settings& settings, std::string_view text) {

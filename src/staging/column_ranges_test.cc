@@ -375,6 +375,7 @@ TEST(SelectPrintColumnsTest, PositionsAreDisplayColumns) {
   }
   // /CHARSET=BYTES counts bytes whatever the text.
   t.run.settings.charset = "BYTES";
+  t.run.settings.bytesOnly = true;  // as validation sets it
   EXPECT_EQ(selectPrintColumns(t.run, "Z\xC3\xBCrich A", 0), " |\xC3\xBCr|");
 }
 

@@ -495,6 +495,7 @@ TEST(DisplayColumnsTest, ReflowFillsByColumns) {
 TEST(DisplayColumnsTest, CharsetBytesKeepsEveryByteACharacter) {
   ReaderRun r(kWide + kWide + kWide + "\r\n", shape(4, 2, 50));
   r.run.settings.charset = "bytes";
+  r.run.settings.bytesOnly = true;  // as validation sets it
   ASSERT_EQ(r.read(truncationReader), -1);
   EXPECT_EQ(r.staged(), Records{kWide + "\xE4"});
   EXPECT_EQ(r.run.counters.longestLine, 9);
