@@ -44,6 +44,15 @@ class PageSink {
   virtual bool close(std::string* error) = 0;
 };
 
+// A sink that writes a file: the pages take the place of the file of that
+// name only when committed after close(); until then, and when the sink goes
+// without it, the file there is untouched.
+class FilePageSink : public PageSink {
+ public:
+  // See platform::OutputFile::commit.
+  virtual bool commit(bool mayReplace, std::string* error) = 0;
+};
+
 }  // namespace folioset
 
 #endif  // FOLIOSET_COMPOSE_PAGE_SINK_H_

@@ -12,7 +12,7 @@
 
 namespace folioset {
 
-class TextPageSink : public PageSink {
+class TextPageSink : public FilePageSink {
  public:
   // Resolves `path` when opened.
   explicit TextPageSink(std::string path) : path_(std::move(path)) {}
@@ -30,7 +30,7 @@ class TextPageSink : public PageSink {
   // After close(): the pages take the place of the file of that name, if
   // `mayReplace` allows (see platform::OutputFile::commit). Until then, and
   // when the sink goes without it, the file there is untouched.
-  bool commit(bool mayReplace, std::string* error);
+  bool commit(bool mayReplace, std::string* error) override;
 
  private:
   bool put(std::string_view bytes, std::string* error);

@@ -82,8 +82,24 @@ struct Settings {
   // columns; 0 keeps them as they are.
   int tabStops = 0;
 
+  // PDF output. /PDF and /-PDF as given: 1 asks for PDF, 0 for text, -1
+  // leaves it to the output file's name (".pdf" in any case is PDF).
+  int pdfChoice = -1;
+  bool pdf = false;        // decided by validation
+  std::string paperName;   // /PAPER= as typed; empty: the system's paper
+  bool landscape = false;  // /LANDSCAPE
+  std::string fontFamily;  // /FONT= as typed; empty: "Monospace"
+  // The sheet validation found, in points, as it lies (turned with
+  // /LANDSCAPE), and the name the paper library gives it.
+  double paperWidth = 0;
+  double paperHeight = 0;
+  std::string paperShown;
+
   bool isDataInput() const { return inputKind != InputKind::kText; }
 };
+
+// The font family a PDF is set in when /FONT= names none.
+constexpr const char* kDefaultFontFamily = "Monospace";
 
 // Counters are 64-bit so that they never wrap: page numbers, totals and
 // record counts beyond the old 16-bit range show their true values.

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "compose/composer.h"
 #include "compose/labels.h"
+#include "compose/pdf_page_sink.h"
 #include "compose/text_page_sink.h"
 #include "core/text_reading.h"
 #include "dataimport/ascii_records.h"
@@ -122,6 +125,27 @@ Outcome readingPhase(Run& run, platform::TextReader& input) {
   return Outcome::goOn();
 }
 
+// The pages as text for a printer, or as a PDF.
+std::unique_ptr<FilePageSink> makeOutputSink(const Run& run) {
+  const Settings& s = run.settings;
+  const bool resolved = !run.outputTarget.path.empty();
+  if (!s.pdf) {
+    return resolved ? std::make_unique<TextPageSink>(run.outputTarget)
+                    : std::make_unique<TextPageSink>(s.outputPath());
+  }
+  PdfLayout layout;
+  layout.paperWidth = s.paperWidth;
+  layout.paperHeight = s.paperHeight;
+  layout.fontFamily = s.fontFamily.empty() ? kDefaultFontFamily : s.fontFamily;
+  layout.columns = run.geometry.pageWidth;
+  layout.lines = run.geometry.pageLines;
+  layout.bytesOnly = keepsBytes(s);
+  layout.title = s.inputIsStandardInput() ? std::string(kStandardInputName) : s.inputPath();
+  layout.created = run.clock.now();
+  return resolved ? std::make_unique<PdfPageSink>(run.outputTarget, std::move(layout))
+                  : std::make_unique<PdfPageSink>(s.outputPath(), std::move(layout));
+}
+
 }  // namespace
 
 int concludeRun(Run& run, const Outcome& outcome) {
@@ -211,15 +235,13 @@ Outcome runPhases(Run& run) {
   if (Outcome closed = closeStagingFile(run); closed.stopped()) return closed;
 
   printStatistics(run);
-  TextPageSink output = run.outputTarget.path.empty()
-                           ? TextPageSink(s.outputPath())
-                           : TextPageSink(run.outputTarget);
-  if (Outcome composed = composePages(run, output); composed.stopped())
+  std::unique_ptr<FilePageSink> output = makeOutputSink(run);
+  if (Outcome composed = composePages(run, *output); composed.stopped())
     return composed;
   // After Esc the pages done so far stand only where they replace nothing.
   if (!(run.escapeSeen && run.outputMayReplace)) {
     std::string error;
-    if (!output.commit(run.outputMayReplace && !run.escapeSeen, &error))
+    if (!output->commit(run.outputMayReplace && !run.escapeSeen, &error))
       return Outcome::stop("Cannot create " + s.outputName + ": " + error);
   }
   reportLabelOverflows(run);

@@ -186,6 +186,24 @@ Outcome runPass(Run& run, TokenList& tokens, const TokenList& typed,
       s.printText = u.substr(7);
     } else if (startsWith(u, "/TABS=")) {
       s.tabsText = t.substr(6);
+    } else if (u == "/PDF") {
+      s.pdfChoice = 1;
+    } else if (u == "/-PDF") {
+      s.pdfChoice = 0;
+    } else if (u == "/LANDSCAPE") {
+      s.landscape = true;
+    } else if (u == "/-LANDSCAPE") {
+      s.landscape = false;
+    } else if (startsWith(u, "/PAPER=")) {
+      s.paperName = typed.at(i).substr(7);
+    } else if (u == "/PAPER") {
+      // /PAPER="A4" arrives as /PAPER and the value.
+      s.paperName = typed.at(++i);
+    } else if (startsWith(u, "/FONT=")) {
+      s.fontFamily = typed.at(i).substr(6);
+    } else if (u == "/FONT") {
+      // /FONT="DejaVu Sans Mono" arrives as /FONT and the value.
+      s.fontFamily = typed.at(++i);
     } else if (u[0] == '/' && u.find('/', 1) == std::string::npos) {
       // A word with a second "/" is a path such as /tmp/in.txt.
       return Outcome::refuse("Unexpected parameter \"" + u + "\"");
@@ -238,6 +256,10 @@ Outcome parseCommand(Run& run, bool regularControlFileOnly) {
   s.controlFileName.clear();
   s.charset.clear();
   s.tabsText.clear();
+  s.pdfChoice = -1;
+  s.paperName.clear();
+  s.landscape = false;
+  s.fontFamily.clear();
 
   const std::string& tail = run.commandTail;
   std::string commandText = firstPassCommandText(tail);

@@ -6,6 +6,8 @@
 
 #include "options/options.h"
 #include "platform/files.h"
+#include "platform/fonts.h"
+#include "platform/paper.h"
 #include "util/charset_decoder.h"
 #include "util/text_helpers.h"
 #include "util/text_value.h"
@@ -82,6 +84,35 @@ Outcome checkCharsetAndTabs(Run& run) {
   return Outcome::goOn();
 }
 
+bool endsWithPdf(const std::string& upperName) {
+  return upperName.size() >= 4 && upperName.compare(upperName.size() - 4, 4, ".PDF") == 0;
+}
+
+// PDF output and its paper and font. The paper library and the installed
+// fonts are asked here, so that a name they do not know is refused before
+// any file is written.
+Outcome checkPdf(Settings& s) {
+  s.pdf = s.pdfChoice == 1 || (s.pdfChoice == -1 && endsWithPdf(s.outputName));
+  if (!s.pdf) return Outcome::goOn();
+  platform::PaperSize paper;
+  std::string error;
+  if (!platform::findPaper(s.paperName, &paper, &error)) {
+    if (s.paperName.empty())
+      return Outcome::refuse("Invalid paper size of the system (PAPERSIZE, /etc/papersize): " +
+                             error + ".  Give /PAPER=name.");
+    return Outcome::refuse("Invalid /PAPER= specification.  Unknown paper \"" + s.paperName +
+                           "\" (A4, LETTER, LEGAL, A3, A5, ...).");
+  }
+  s.paperShown = upperCase(paper.name);
+  s.paperWidth = s.landscape ? paper.height : paper.width;
+  s.paperHeight = s.landscape ? paper.width : paper.height;
+  platform::FontFallback fonts;
+  const std::string family = s.fontFamily.empty() ? kDefaultFontFamily : s.fontFamily;
+  if (!fonts.open(family, &error))
+    return Outcome::refuse("Invalid /FONT= specification.  " + error + ".");
+  return Outcome::goOn();
+}
+
 }  // namespace
 
 void printSettingsReport(Run& run) {
@@ -108,6 +139,13 @@ void printSettingsReport(Run& run) {
     charset = s.tableCharset + " (named by the table)";
   if (!charset.empty() || !s.tabsText.empty())
     console.writeLine("  /CHARSET=" + charset + "   /TABS=" + s.tabsText);
+  if (s.pdf) {
+    console.writeLine("  /PDF   /PAPER=" + s.paperShown + (s.landscape ? " /LANDSCAPE" : "") +
+                      "   /FONT=" + kQuote +
+                      (s.fontFamily.empty() ? kDefaultFontFamily : s.fontFamily) + kQuote);
+    if (!s.setupString.empty() || !s.resetString.empty())
+      console.writeLine("  /SETUP and /RESET are for a printer: a PDF is written without them");
+  }
 }
 
 namespace {
@@ -178,7 +216,8 @@ Outcome checkSettings(Run& run) {
         inRange.stopped())
       return inRange;
   storeNumbers(s, v);
-  return checkCharsetAndTabs(run);
+  if (Outcome charset = checkCharsetAndTabs(run); charset.stopped()) return charset;
+  return checkPdf(s);
 }
 
 void parseNumbers(Settings& s) { storeNumbers(s, readValues(s)); }
