@@ -40,11 +40,14 @@ test-asan:
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# The end-to-end cases with the binary under valgrind (memcheck, leaks).
+# The end-to-end cases with the binary under valgrind (memcheck, leaks), and
+# a few small PDF runs (about half a minute).
 test-valgrind: configure
 	cmake --build $(BUILD) -j $(JOBS) --target folioset
 	FOLIOSET_UNDER_VALGRIND=$(abspath $(BUILD))/folioset python3 tests/e2e/run_e2e.py \
 	  tests/faults/valgrind-folioset tests/e2e/cases
+	FOLIOSET_UNDER_VALGRIND=$(abspath $(BUILD))/folioset python3 tests/pdf/run_pdf.py --quick \
+	  tests/faults/valgrind-folioset
 
 # libFuzzer targets (clang), each run FUZZ_SECONDS on its kept corpus.
 fuzz-build:

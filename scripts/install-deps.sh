@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building and testing need, on Debian, only when missing.
-#   scripts/install-deps.sh build        the compiler and CMake (make demo)
-#   scripts/install-deps.sh test         also GoogleTest, Python, groff, man (make test)
+#   scripts/install-deps.sh build        the compiler, CMake and the libraries (make demo)
+#   scripts/install-deps.sh test         also GoogleTest, Python, groff, man, poppler's
+#                                        tools and a CJK font (make test)
 #   scripts/install-deps.sh reliability  also clang, libFuzzer, valgrind (.ci/run)
 set -euo pipefail
 level="${1:-test}"
@@ -11,11 +12,22 @@ command -v cmake >/dev/null || need+=(cmake)
 command -v g++ >/dev/null || need+=(g++)
 command -v make >/dev/null || need+=(make)
 [ -f /usr/include/utf8proc.h ] || need+=(libutf8proc-dev)
+# PDF output: fonts (fontconfig, HarfBuzz to read and subset them), paper
+# sizes (libpaper), compressed streams (zlib), and a monospaced font.
+command -v pkg-config >/dev/null || need+=(pkg-config)
+[ -f /usr/include/fontconfig/fontconfig.h ] || need+=(libfontconfig-dev)
+[ -f /usr/include/harfbuzz/hb-subset.h ] || need+=(libharfbuzz-dev)
+[ -f /usr/include/paper.h ] || need+=(libpaper-dev)
+[ -f /usr/include/zlib.h ] || need+=(zlib1g-dev)
+[ -f /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf ] || need+=(fonts-dejavu-core)
 if [ "$level" != build ]; then
   command -v python3 >/dev/null || need+=(python3)
   [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
   command -v groff >/dev/null || need+=(groff-base)
   command -v man >/dev/null || need+=(man-db)
+  # The PDF tests read the files back, and set CJK text in a fallback font.
+  command -v pdftotext >/dev/null || need+=(poppler-utils)
+  [ -f /usr/share/fonts/truetype/wqy/wqy-microhei.ttc ] || need+=(fonts-wqy-microhei)
 fi
 if [ "$level" = reliability ]; then
   command -v clang++ >/dev/null || need+=(clang)

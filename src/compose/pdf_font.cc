@@ -109,7 +109,10 @@ void PdfFont::inkExtent(unsigned glyph, double* left, double* width) const {
   *width = em(extents.width);
 }
 
-void PdfFont::use(unsigned glyph, char32_t codePoint) { used_.emplace(glyph, codePoint); }
+bool PdfFont::use(unsigned glyph, char32_t codePoint, double width) {
+  const auto placed = used_.emplace(glyph, Use{codePoint, width});
+  return placed.second || placed.first->second.width == width;
+}
 
 std::string PdfFont::baseName() const {
   char buffer[128];
@@ -208,7 +211,7 @@ bool PdfFont::write(PdfWriter& pdf, int number, std::string* error) const {
     } else {
       widths += ' ';
     }
-    appendMillis(widths, perMille(advance(entry.first)));
+    appendMillis(widths, perMille(entry.second.width));
     previous = entry.first;
   }
   if (open) widths += ']';
@@ -254,7 +257,7 @@ bool PdfFont::write(PdfWriter& pdf, int number, std::string* error) const {
       block += '<';
       appendHex4(block, it->first);
       block += "> <";
-      appendUtf16Hex(block, it->second);
+      appendUtf16Hex(block, it->second.codePoint);
       block += ">\n";
     }
     appendInteger(cmap, count);

@@ -32,8 +32,11 @@ class PdfFont {
   double descender() const { return descender_; }  // below the baseline: negative
   double lineGap() const { return lineGap_; }
 
-  // A glyph the pages draw, standing for `codePoint` in copied text.
-  void use(unsigned glyph, char32_t codePoint);
+  // A glyph the pages draw, standing for `codePoint` in copied text, with
+  // the width (in ems) the text moves on after it: the columns it takes
+  // rather than its own advance, so that every glyph of a line keeps to the
+  // columns. False when the glyph is in use already with another width.
+  bool use(unsigned glyph, char32_t codePoint, double width);
   bool used() const { return !used_.empty(); }
 
   // Writes the font (Type 0 over a CIDFontType2, Identity-H: a glyph's
@@ -54,7 +57,11 @@ class PdfFont {
   double descender_ = -0.2;
   double lineGap_ = 0;
   double capHeight_ = 0.7;
-  std::map<unsigned, char32_t> used_;  // glyph -> the character it shows
+  struct Use {
+    char32_t codePoint;  // the character it shows
+    double width;        // ems
+  };
+  std::map<unsigned, Use> used_;
 };
 
 }  // namespace folioset

@@ -107,8 +107,9 @@ bool PdfPageSink::open(std::string* error) {
   firstBaseline_ =
       millis(layout_.paperHeight - layout_.margin - primary->ascender() * fontSize_);
 
-  for (int c = 0; c < 128; ++c)
-    ascii_[c] = makeGlyph(isControl(static_cast<char32_t>(c)) ? U' ' : static_cast<char32_t>(c));
+  // Every ASCII character, a control character too, is one column.
+  for (int c = 0; c < 128; ++c) ascii_[c] = makeGlyph(static_cast<char32_t>(c), 1);
+  invalidByte_ = makeGlyph(kReplacement, 1);
   if (!fontError_.empty()) {
     *error = fontError_;
     return false;
@@ -121,9 +122,9 @@ bool PdfPageSink::open(std::string* error) {
   return pdf_->begin(error);
 }
 
-PdfPageSink::Glyph PdfPageSink::makeGlyph(char32_t codePoint) {
+PdfPageSink::Glyph PdfPageSink::makeGlyph(char32_t codePoint, int columns) {
   Glyph glyph;
-  glyph.columns = static_cast<uint8_t>(codePointWidth(codePoint));
+  glyph.columns = static_cast<uint8_t>(columns);
   // A control character takes its column and shows nothing but a blank.
   if (isControl(codePoint)) codePoint = U' ';
   int face = fonts_.faceFor(codePoint);
@@ -132,41 +133,44 @@ PdfPageSink::Glyph PdfPageSink::makeGlyph(char32_t codePoint) {
   if (number == 0) {
     // No installed font has it: the main font's empty box, which copies as
     // the replacement character.
-    if (glyph.columns == 0) return glyph;
+    if (columns == 0) return glyph;
     face = 0;
     font = faces_[0].get();
     codePoint = kReplacement;
   }
-  font->use(number, codePoint);
   glyph.font = static_cast<int16_t>(face);
   setCode(glyph, number);
-  const double advance = font->advance(number);
-  if (glyph.columns == 0) {
+  if (columns == 0) {
     // A combining mark: its ink centred over the character before it.
     double left = 0;
     double width = 0;
     font->inkExtent(number, &left, &width);
-    if (width == 0) {
-      glyph.kind = Glyph::kNothing;
-      return glyph;
-    }
+    if (width == 0) return glyph;
+    font->use(number, codePoint, font->advance(number));
     glyph.kind = Glyph::kMark;
     glyph.shift = millis(-(left + width / 2) * fontSize_);
-  } else if (face == 0 && glyph.columns == 1 && std::fabs(advance - cellEms_) < 1e-9) {
-    glyph.kind = Glyph::kInline;
-  } else {
-    // Another width than a column's: centred in the columns it takes.
-    glyph.kind = Glyph::kPlaced;
-    glyph.shift = millis((glyph.columns * cellEms_ - advance) / 2 * fontSize_);
+    return glyph;
   }
+  // Set at the start of its columns, the text moving on by exactly them: a
+  // glyph of another width or of another font keeps the columns after it
+  // where they are.
+  glyph.kind = font->use(number, codePoint, columns * cellEms_) ? Glyph::kInline
+                                                                : Glyph::kPlaced;
   return glyph;
 }
 
+namespace {
+
+int utf8Length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+
+}  // namespace
+
 const PdfPageSink::Glyph& PdfPageSink::glyphOf(char32_t codePoint) {
-  if (codePoint < 128) return ascii_[codePoint];
   auto found = others_.find(codePoint);
   if (found != others_.end()) return found->second;
-  return others_.emplace(codePoint, makeGlyph(codePoint)).first->second;
+  // With /CHARSET=BYTES every byte is a column.
+  const int columns = layout_.bytesOnly ? utf8Length(codePoint) : codePointWidth(codePoint);
+  return others_.emplace(codePoint, makeGlyph(codePoint, columns)).first->second;
 }
 
 bool PdfPageSink::writeSetup(std::string_view, std::string*) { return true; }
@@ -220,29 +224,31 @@ void PdfPageSink::draw(const Glyph& glyph, int64_t column, int previousColumns) 
     case Glyph::kNothing:
       return;
     case Glyph::kInline:
-      if (!(runOpen_ && runEnd_ == column && currentFont_ == glyph.font)) {
+    case Glyph::kPlaced:
+      if (!(runOpen_ && runEnd_ == column)) {
+        closeRun();
+        moveTo(left_ + std::llround(static_cast<double>(column) * cellWidth_), y);
+      }
+      if (glyph.font != currentFont_) {
+        // The text goes on where the glyph before it ended.
         closeRun();
         useFont(glyph.font);
-        moveTo(left_ + std::llround(static_cast<double>(column) * cellWidth_), y);
+      }
+      if (!runOpen_) {
         content_ += '(';
         runOpen_ = true;
       }
       content_.append(glyph.code, glyph.codeSize);
-      runEnd_ = column + 1;
+      runEnd_ = column + glyph.columns;
+      if (glyph.kind == Glyph::kPlaced) closeRun();
       return;
-    case Glyph::kPlaced:
     case Glyph::kMark: {
       closeRun();
       useFont(glyph.font);
-      int64_t x;
-      if (glyph.kind == Glyph::kPlaced) {
-        x = left_ + std::llround(static_cast<double>(column) * cellWidth_) + glyph.shift;
-      } else {
-        const int64_t start = column - previousColumns;
-        x = left_ + std::llround((static_cast<double>(start) + previousColumns / 2.0) * cellWidth_) +
-            glyph.shift;
-      }
-      moveTo(x, y);
+      const int64_t start = column - previousColumns;
+      moveTo(left_ + std::llround((static_cast<double>(start) + previousColumns / 2.0) * cellWidth_) +
+                 glyph.shift,
+             y);
       content_ += '(';
       content_.append(glyph.code, glyph.codeSize);
       content_ += ")Tj\n";
@@ -255,7 +261,7 @@ PdfPageSink::Character PdfPageSink::characterAt(const unsigned char* p, size_t n
   if (p[0] < 0x80) return {&ascii_[p[0]], 1, p[0]};
   const Utf8Step step = decodeUtf8(p, n);
   // A byte of some other code page: one column, shown as such.
-  if (step.length == 0) return {&glyphOf(kReplacement), 1, kReplacement};
+  if (step.length == 0) return {&invalidByte_, 1, kReplacement};
   return {&glyphOf(step.codePoint), step.length, step.codePoint};
 }
 
@@ -287,7 +293,7 @@ bool PdfPageSink::writeLine(std::string_view text, std::string* error) {
         const Character part = characterAt(p + at, end - at);
         draw(*part.glyph, column, previousColumns);
         closeRun();
-        const int64_t advance = advanceOf(part);
+        const int64_t advance = part.glyph->columns;
         if (advance > 0) previousColumns = static_cast<int>(advance);
         column += advance;
         at += part.length;
@@ -297,7 +303,7 @@ bool PdfPageSink::writeLine(std::string_view text, std::string* error) {
       continue;
     }
     draw(*c.glyph, column, previousColumns);
-    const int64_t advance = advanceOf(c);
+    const int64_t advance = c.glyph->columns;
     if (advance > 0) previousColumns = static_cast<int>(advance);
     column += advance;
     i += c.length;

@@ -54,14 +54,19 @@ class PdfPageSink : public FilePageSink {
 
   // How one character is drawn; decided once for each character.
   struct Glyph {
+    // kInline: its width is the columns it takes, and it follows the glyph
+    // before it in a string. kPlaced: the same, drawn on its own (its glyph
+    // has another width elsewhere). kMark: a combining mark, its ink centred
+    // over the character before it. kNothing: a zero-width character no
+    // font shows.
     enum Kind : uint8_t { kInline, kPlaced, kMark, kNothing };
     Kind kind = kNothing;
-    uint8_t columns = 1;   // display columns it takes
+    uint8_t columns = 1;   // display columns it takes (bytes with /CHARSET=BYTES)
     int16_t font = 0;      // which face
     uint8_t codeSize = 0;  // the code in a literal string, escaped
     char code[4] = {};
-    int64_t shift = 0;     // thousandths of a point: kPlaced from the start of
-                           // its cell, kMark from the middle of the cell before
+    int64_t shift = 0;     // kMark: thousandths of a point from the middle
+                           // of the character before it
   };
 
  private:
@@ -72,12 +77,8 @@ class PdfPageSink : public FilePageSink {
     char32_t codePoint;
   };
   Character characterAt(const unsigned char* p, size_t n);
-  // The columns it moves on: its own, or with /CHARSET=BYTES its bytes.
-  int64_t advanceOf(const Character& c) const {
-    return layout_.bytesOnly ? static_cast<int64_t>(c.length) : c.glyph->columns;
-  }
   const Glyph& glyphOf(char32_t codePoint);
-  Glyph makeGlyph(char32_t codePoint);
+  Glyph makeGlyph(char32_t codePoint, int columns);
   PdfFont* faceAt(int index, std::string* error);
   void moveTo(int64_t x, int64_t y);
   void useFont(int font);
@@ -104,6 +105,7 @@ class PdfPageSink : public FilePageSink {
   double cellEms_ = 0.6;     // the primary face's advance
 
   Glyph ascii_[128];
+  Glyph invalidByte_;  // a byte that starts no UTF-8 character
   std::unordered_map<char32_t, Glyph> others_;
 
   // The page in hand: its content, where the text line matrix stands, the

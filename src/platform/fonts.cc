@@ -112,6 +112,11 @@ int FontFallback::faceFor(char32_t codePoint) const {
   return -1;
 }
 
-void releaseFontLibrary() { FcFini(); }
-
 }  // namespace folioset::platform
+
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig 2.14 loses one block while its XML parser reads the system's
+// font configuration (the same allocation tests/faults/valgrind.supp names);
+// LeakSanitizer is told to let that one pass, and nothing else.
+extern "C" const char* __lsan_default_suppressions() { return "leak:XML_ParseBuffer\n"; }
+#endif

@@ -42,10 +42,6 @@ class FontFallback {
   void* set_ = nullptr;                // the FcFontSet they live in
 };
 
-// Gives back what fontconfig holds for the process (its configuration and
-// caches). Only when no FontFallback is open any more.
-void releaseFontLibrary();
-
 }  // namespace folioset::platform
 
 #endif  // FOLIOSET_PLATFORM_FONTS_H_

@@ -3,9 +3,9 @@
 #include <paper.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 
-#include "platform/files.h"
 
 namespace folioset::platform {
 
@@ -14,18 +14,25 @@ namespace {
 constexpr const char* kFallbackPaper = "a4";
 
 // The library's own fallback is the one it was built with (letter or a4);
-// the rule here is A4 when the system names none.
+// the rule here is A4 when the system names none. The file is read here
+// rather than by the library, which gives up on it when PAPERSIZE is set
+// but empty.
 std::string systemPaperName() {
   const char* variable = std::getenv("PAPERSIZE");
   if (variable != nullptr && *variable != '\0') return variable;
-  // $PAPERCONF or /etc/papersize.
+  // $PAPERCONF or /etc/papersize: the first word that is not a comment.
   const char* file = systempapersizefile();
-  if (file == nullptr || !isReadableFile(file)) return kFallbackPaper;
-  char* named = systempapername();
-  if (named == nullptr) return kFallbackPaper;
-  std::string result = named;
-  std::free(named);
-  return result.empty() ? kFallbackPaper : result;
+  if (file != nullptr) {
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+      const size_t start = line.find_first_not_of(" \t\r");
+      if (start == std::string::npos || line[start] == '#') continue;
+      const size_t end = line.find_first_of(" \t\r", start);
+      return line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    }
+  }
+  return kFallbackPaper;
 }
 
 }  // namespace
