@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -68,6 +69,76 @@ TEST(ValidateTest, DefaultsPassAndReportTheSettings) {
   EXPECT_EQ(s.indentText, "0");
   EXPECT_EQ(s.defName, "IN.DEF");
   EXPECT_EQ(letter(s.inputKind), "F");
+}
+
+// An output name ending in .pdf (any case) asks for PDF, /-PDF keeps it text;
+// the paper is looked up and turned, and the report has one more line (and
+// one for printer codes, which a PDF does not hold).
+TEST(ValidateTest, PdfOutputIsChosenAndReported) {
+  setenv("PAPERSIZE", "a4", 1);
+  auto v = validate([](Settings& s) { s.outputName = "OUT.PDF"; });
+  ASSERT_EQ(v->status, -1) << v->t.out;
+  const Settings& s = v->t.run.settings;
+  EXPECT_TRUE(s.pdf);
+  EXPECT_NEAR(s.paperWidth, 595.276, 0.01);
+  EXPECT_NEAR(s.paperHeight, 841.89, 0.01);
+  EXPECT_EQ(v->t.out, "Input file name:         IN.TXT\n"
+                      "Output file name:        OUT.PDF\n" +
+                          std::string(kDefaultReport) +
+                          "  /PDF   /PAPER=A4   /FONT=\"Monospace\"\n");
+
+  v = validate([](Settings& s) {
+    s.outputName = "OUT.PDF";
+    s.pdfChoice = 0;
+  });
+  ASSERT_EQ(v->status, -1) << v->t.out;
+  EXPECT_FALSE(v->t.run.settings.pdf);
+
+  v = validate([](Settings& s) {
+    s.pdfChoice = 1;
+    s.paperName = "letter";
+    s.landscape = true;
+    s.setupString = "/027E";
+  });
+  ASSERT_EQ(v->status, -1) << v->t.out;
+  EXPECT_TRUE(v->t.run.settings.pdf);
+  EXPECT_EQ(v->t.run.settings.paperWidth, 792);
+  EXPECT_EQ(v->t.run.settings.paperHeight, 612);
+  EXPECT_NE(v->t.out.find("  /PDF   /PAPER=LETTER /LANDSCAPE   /FONT=\"Monospace\"\n"
+                          "  /SETUP and /RESET are for a printer: a PDF is written without them\n"),
+            std::string::npos)
+      << v->t.out;
+  unsetenv("PAPERSIZE");
+}
+
+// A paper or a font the system does not know is refused before any file is
+// written; for a text output neither is asked about.
+TEST(ValidateTest, UnknownPaperOrFontIsRefused) {
+  auto v = validate([](Settings& s) {
+    s.pdfChoice = 1;
+    s.paperName = "B99X";
+  });
+  EXPECT_EQ(v->status, kExitRefused);
+  EXPECT_NE(v->beforeHelp().find(
+                "Invalid /PAPER= specification.  Unknown paper \"B99X\""),
+            std::string::npos)
+      << v->t.out;
+  EXPECT_TRUE(v->helpShown());
+  EXPECT_FALSE(fs::exists("OUT.TXT"));
+
+  v = validate([](Settings& s) {
+    s.outputName = "OUT.PDF";
+    s.fontFamily = "No Such Family";
+  });
+  EXPECT_EQ(v->status, kExitRefused);
+  EXPECT_NE(v->beforeHelp().find("Invalid /FONT= specification.  No installed font family "
+                                 "is called \"No Such Family\"."),
+            std::string::npos)
+      << v->t.out;
+  EXPECT_FALSE(fs::exists("OUT.PDF"));
+
+  v = validate([](Settings& s) { s.paperName = "B99X"; });
+  EXPECT_EQ(v->status, -1) << v->t.out;
 }
 
 TEST(ValidateTest, FileNameChecksComeFirst) {

@@ -15,7 +15,7 @@ const char* const kScreen1[] = {
     "FOLIOSET " FOLIOSET_VERSION
     " -- multi-column print-ready pages from text and data files",
     "  FOLIOSET infile outfile [ /OVERWRITE | /-OVERWRITE | /OVERASK ]",
-    "    [ /DELIM=\"string\" ]",
+    "    [ /DELIM=\"string\" ] [ /PAPER=name ] [ /FONT=\"family\" ]",
     "    [ /LINES=n ] [ /WIDTH=n ] [ /EJECT | /-EJECT ] ",
     "    [ /COLUMNS=n ] [ /WRAP | /-WRAP [ /INDENT=n ] | /REFLOW ]",
     "    [ /Ccontrol_file ] [ /SETUP=\"string\" ] [ /RESET=\"string\" ]",
@@ -25,7 +25,7 @@ const char* const kScreen1[] = {
     "    [ /SKIP | /MISSING | /ABORT ] [ /GAP n ] [ /USEDEF ] [ /TALLY ]",
     "    [ /SUM={ col_spec | var_spec } ] [ /BREAK={ col_spec | var_spec } ]",
     "    [ /PRINT={ col_spec | var_spec } ] [ /? ]",
-    "    [ /CHARSET=name ] [ /TABS=n ]",
+    "    [ /CHARSET=name ] [ /TABS=n ] [ /PDF | /-PDF ] [ /LANDSCAPE ]",
     "where:",
     "  infile     is the name of the text file to process",
     "  outfile    is the name of the output file to create",
@@ -108,6 +108,9 @@ const char* const kScreen4[] = {
     "    when the value in the column/variable specification changes.  See docs.",
     "  /PRINT={ col_spec | var_spec } says to restrict printing to the given",
     "    column/variable specification.  See documentation.",
+    "  /PDF says to write a PDF file, also the default for an outfile ending .pdf",
+    "    (/-PDF: text); /PAPER=name (A4, LETTER, ...; default: the system's) and",
+    "    /LANDSCAPE set the sheet, /FONT=\"family\" the font.  Default: Monospace",
     "  /? or HELP or /HELP  gives you this syntactical help",
 };
 

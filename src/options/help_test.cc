@@ -60,14 +60,15 @@ TEST(HelpTest, FourScreensWithAPromptBetweenEach) {
   EXPECT_EQ(h.keyboard.discards, 3);
 
   std::vector<std::string> lines = linesOf(h.out);
-  ASSERT_EQ(lines.size(), 23u + 1 + 23 + 1 + 21 + 1 + 20);
+  ASSERT_EQ(lines.size(), 23u + 1 + 23 + 1 + 21 + 1 + 23);
   EXPECT_EQ(lines[0] + "\n", helpBanner());
   EXPECT_EQ(lines[1],
             "  FOLIOSET infile outfile [ /OVERWRITE | /-OVERWRITE | /OVERASK ]");
   EXPECT_EQ(lines[3], "    [ /LINES=n ] [ /WIDTH=n ] [ /EJECT | /-EJECT ] ");
   EXPECT_EQ(lines[6],
             "    [ /{ TITLE | HEADER | FOOTER }[ R | C | L ][ 1 to 5]=\"text\" ]");
-  EXPECT_EQ(lines[12], "    [ /CHARSET=name ] [ /TABS=n ]");
+  EXPECT_EQ(lines[2], "    [ /DELIM=\"string\" ] [ /PAPER=name ] [ /FONT=\"family\" ]");
+  EXPECT_EQ(lines[12], "    [ /CHARSET=name ] [ /TABS=n ] [ /PDF | /-PDF ] [ /LANDSCAPE ]");
   EXPECT_EQ(lines[22],
             "  /-EJECT    says to not add a page eject after each page.  "
             "Default: /-EJECT");

@@ -173,6 +173,31 @@ TEST(ParseOptionsTest, EveryRowOfTheOptionTable) {
   }
 }
 
+// PDF output: /PDF and /-PDF, the paper and the font, with their values in
+// the case they were typed, quoted or not.
+TEST(ParseOptionsTest, PdfOptions) {
+  auto p = parse("in.txt out.prn /PDF /PAPER=Letter /LANDSCAPE /FONT=\"DejaVu Sans Mono\"");
+  ASSERT_EQ(p->status, -1) << p->t.out;
+  const Settings& s = p->t.run.settings;
+  EXPECT_EQ(s.pdfChoice, 1);
+  EXPECT_EQ(s.paperName, "Letter");
+  EXPECT_TRUE(s.landscape);
+  EXPECT_EQ(s.fontFamily, "DejaVu Sans Mono");
+
+  p = parse("in.txt out.pdf -pdf /-PDF /PAPER=\"a5\" /LANDSCAPE /-LANDSCAPE /FONT=mono");
+  ASSERT_EQ(p->status, -1) << p->t.out;
+  EXPECT_EQ(p->t.run.settings.pdfChoice, 0);
+  EXPECT_EQ(p->t.run.settings.paperName, "a5");
+  EXPECT_FALSE(p->t.run.settings.landscape);
+  EXPECT_EQ(p->t.run.settings.fontFamily, "mono");
+
+  // Nothing said: the output's name decides later.
+  p = parse("in.txt out.pdf");
+  EXPECT_EQ(p->t.run.settings.pdfChoice, -1);
+  EXPECT_TRUE(p->t.run.settings.paperName.empty());
+  EXPECT_TRUE(p->t.run.settings.fontFamily.empty());
+}
+
 TEST(ParseOptionsTest, TypedNamesSurviveAnUpperCasedCommandText) {
   // The accented letter (0x82) makes the whole command text upper-cased,
   // labels included; the names still keep their typed case for new files.

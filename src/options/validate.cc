@@ -108,8 +108,11 @@ Outcome checkPdf(Settings& s) {
   s.paperHeight = s.landscape ? paper.width : paper.height;
   platform::FontFallback fonts;
   const std::string family = s.fontFamily.empty() ? kDefaultFontFamily : s.fontFamily;
-  if (!fonts.open(family, &error))
+  if (!fonts.open(family, &error)) {
+    if (!error.empty() && error[0] >= 'a' && error[0] <= 'z')
+      error[0] = static_cast<char>(error[0] - 'a' + 'A');
     return Outcome::refuse("Invalid /FONT= specification.  " + error + ".");
+  }
   return Outcome::goOn();
 }
 

@@ -19,9 +19,11 @@
 #include "platform/command_line.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/fonts.h"
 #include "platform/held_file.h"
 #include "platform/keyboard.h"
 #include "platform/output_file.h"
+#include "platform/paper.h"
 #include "platform/record_file.h"
 #include "platform/signals.h"
 #include "platform/text_reader.h"
@@ -868,6 +870,51 @@ TEST(StandardDescriptors, ClosedOnesAreOpenedOnDevNull) {
         _exit(ok ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// Paper sizes by name from the paper library, in points; the system's paper
+// from PAPERSIZE, then the paper file, then A4.
+TEST(Paper, NamesInAnyCaseAndTheSystemsChoice) {
+  PaperSize paper;
+  std::string error;
+  ASSERT_TRUE(findPaper("LETTER", &paper, &error)) << error;
+  EXPECT_EQ(paper.name, "letter");
+  EXPECT_EQ(paper.width, 612);
+  EXPECT_EQ(paper.height, 792);
+  ASSERT_TRUE(findPaper("a5", &paper, &error)) << error;
+  EXPECT_NEAR(paper.width, 419.53, 0.01);
+  EXPECT_FALSE(findPaper("B99X", &paper, &error));
+  EXPECT_EQ(error, "unknown paper \"B99X\"");
+
+  testsupport::TempWorkDir dir;
+  setenv("PAPERSIZE", "legal", 1);
+  ASSERT_TRUE(findPaper("", &paper, &error)) << error;
+  EXPECT_EQ(paper.name, "legal");
+  setenv("PAPERSIZE", "", 1);
+  testsupport::writeFile("papersize", "# the paper of this machine\n  a3 \n");
+  setenv("PAPERCONF", (std::filesystem::current_path() / "papersize").c_str(), 1);
+  ASSERT_TRUE(findPaper("", &paper, &error)) << error;
+  EXPECT_EQ(paper.name, "a3");
+  setenv("PAPERCONF", (std::filesystem::current_path() / "none").c_str(), 1);
+  ASSERT_TRUE(findPaper("", &paper, &error)) << error;
+  EXPECT_EQ(paper.name, "a4");
+  unsetenv("PAPERCONF");
+  unsetenv("PAPERSIZE");
+}
+
+// The fonts for a family, best first, and the first of them with a glyph.
+TEST(Fonts, FamilyFallbackAndRefusal) {
+  FontFallback fonts;
+  std::string error;
+  ASSERT_TRUE(fonts.open("Monospace", &error)) << error;
+  ASSERT_GT(fonts.faceCount(), 0u);
+  EXPECT_EQ(fonts.face(0).family, "DejaVu Sans Mono");
+  EXPECT_EQ(fonts.faceFor(U'A'), 0);
+  EXPECT_EQ(fonts.faceFor(0x10FFFD), -1);  // a private use character
+  ASSERT_TRUE(fonts.open("dejavu sans", &error)) << error;
+  EXPECT_EQ(fonts.face(0).family, "DejaVu Sans");
+  EXPECT_FALSE(fonts.open("No Such Family", &error));
+  EXPECT_EQ(error, "no installed font family is called \"No Such Family\"");
 }
 
 }  // namespace

@@ -255,7 +255,7 @@ def case_refusals(work, quick):
             'Invalid /PAPER= specification.  Unknown paper "B99X"')
     refused(work, "an unknown /FONT is refused, nothing written",
             ["r.txt", "new.pdf", "/FONT=No Such Family"],
-            'Invalid /FONT= specification.  no installed font family is called "No Such Family"')
+            'Invalid /FONT= specification.  No installed font family is called "No Such Family"')
     refused(work, "an unknown /PAPER with an existing output: kept", ["r.txt", "kept.pdf",
             "/OVERWRITE", "/PAPER=B99X"], "Unknown paper")
     if quick:
