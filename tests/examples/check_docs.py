@@ -29,7 +29,8 @@ OPTION_WORDS = [
     "/FOOTER", "/TITLET", "/TITLEB", "/SETUP", "/RESET", "/FROM ASCII",
     "/FROM DELIM", "/FROM DBF", "/FROM DBASE", "/DEF=", "/SKIP", "/MISSING",
     "/ABORT", "/GAP", "/USEDEF", "/-USEDEF", "/TALLY", "/-TALLY", "/SUM=",
-    "/BREAK=", "/PRINT=", "/CHARSET=", "/TABS=",
+    "/BREAK=", "/PRINT=", "/CHARSET=", "/TABS=", "/PDF", "/-PDF", "/PAPER=",
+    "/LANDSCAPE", "/-LANDSCAPE", "/FONT=", "PAPERSIZE",
     "^B", "^C", "^D", "^T", "^A", "^I", "^N", "{TEMP}.TXT",
 ]
 

@@ -9,6 +9,10 @@ empty. A command must end with status 0 and print nothing on standard
 error. Every file it creates or changes must equal examples/expected/<name>
 byte for byte, and every file in expected/ must come from some command.
 
+A PDF file (a name ending in .pdf) carries the date of the run; it is
+compared by what poppler's tools read from it: its page count, page size and
+the words of every line of every page, stored as expected/<name>.words.
+
 A generated .DEF file begins with "; NAME created mm-dd-yyyy", the date of
 the run. The stored file holds MM-DD-YYYY there; the date written must be
 today's (the local date at the start or at the end of the run) and is
@@ -24,6 +28,7 @@ import re
 import shutil
 import subprocess
 import sys
+import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "toolkit"))
 from runs import first_difference, snapshot, work_dir  # noqa: E402
@@ -64,6 +69,26 @@ def mask_def_date(data, dates):
     return m.group(1) + DATE_MASK + m.group(3) + data[m.end():]
 
 
+def pdf_words(data):
+    """What a reader sees of a PDF: pages, size and the words of each line."""
+    with tempfile.NamedTemporaryFile(suffix=".pdf") as f:
+        f.write(data)
+        f.flush()
+        info = subprocess.run(["pdfinfo", f.name], stdout=subprocess.PIPE,
+                              check=True).stdout.decode("utf-8", "replace")
+        text = subprocess.run(["pdftotext", "-layout", "-enc", "UTF-8", f.name, "-"],
+                              stdout=subprocess.PIPE, check=True).stdout.decode("utf-8")
+    fields = dict(line.split(":", 1) for line in info.splitlines() if ":" in line)
+    out = ["pages: " + fields["Pages"].strip(), "size: " + fields["Page size"].strip()]
+    pages = text.split("\f")
+    if pages and not pages[-1].strip():
+        pages.pop()
+    for number, page in enumerate(pages, 1):
+        out.append("page %d" % number)
+        out += [" ".join(line.split()) for line in page.splitlines() if line.split()]
+    return ("\n".join(out) + "\n").encode("utf-8")
+
+
 def local_date():
     return datetime.datetime.now().strftime("%m-%d-%Y").encode()
 
@@ -93,8 +118,14 @@ def run_command(command, binary, examples):
                               stderr=subprocess.PIPE, timeout=120)
         dates.add(local_date())
         after = snapshot(copy)
-        produced = {name: mask_def_date(data, dates) for name, data in after.items()
-                    if before.get(name) != data}
+        produced = {}
+        for name, data in after.items():
+            if before.get(name) == data:
+                continue
+            if name.lower().endswith(".pdf"):
+                produced[name + ".words"] = pdf_words(data)
+            else:
+                produced[name] = mask_def_date(data, dates)
         return proc.returncode, proc.stderr, produced
 
 
