@@ -6,18 +6,22 @@ directory, runs each case several times and prints the medians side by
 side with the peer tool's, and the peak resident memory of folioset.
 
     python3 bench/run_bench.py [--bin build-bench/folioset] [--runs 5]
-                               [--records 1000000] [--cases 1,2,3,4,5,6]
+                               [--records 1000000] [--cases 1,2,3,4,5,6,7]
 
 Targets (ratios within the one run): plain text at most 0.6 of pr's time,
 delimited data at most 0.25 of column -t's, dBASE at most 1.0 of dbview's,
 peak RSS under 16 MB everywhere, growth within 10% of linear, UTF-8 text
 (case 6, a third of the words in other scripts, same byte size) at most 1.3
-times the ASCII text of case 1.
+times the ASCII text of case 1. PDF output (case 7): the text of case 1 as
+PDF in at most 10 times the time of its text output, at most 3 KB a page
+and 64 MB of peak RSS; beside paps (with ghostscript where installed) on the
+first 60,000 lines.
 """
 
 import argparse
 import os
 import random
+import re
 import shutil
 import statistics
 import struct
@@ -28,6 +32,8 @@ import time
 
 SEED = 19931028
 RSS_LIMIT_KB = 16 * 1024
+PDF_RSS_LIMIT_KB = 64 * 1024
+PDF_LINES_FOR_PAPS = 60_000
 
 # ---------------------------------------------------------------- inputs
 
@@ -284,7 +290,7 @@ def main():
     ap.add_argument("--runs", type=int, default=5, help="timed runs per case")
     ap.add_argument("--records", type=int, default=1_000_000,
                     help="lines or records of the 1x inputs")
-    ap.add_argument("--cases", default="1,2,3,4,5,6", help="cases to run")
+    ap.add_argument("--cases", default="1,2,3,4,5,6,7", help="cases to run")
     ap.add_argument("--keep", action="store_true", help="keep the temp dir")
     args = ap.parse_args()
     folioset = os.path.abspath(args.bin)
@@ -299,9 +305,9 @@ def main():
     rows = []   # (case, folioset Sample, peer Sample or None, peer name)
     notes = []
 
-    def fs(name, words):
+    def fs(name, words, out="out.prn"):
         # /OVERWRITE: the repeated runs replace the output without asking.
-        return ([folioset, name, "out.prn", "/OVERWRITE"] + words, console)
+        return ([folioset, name, out, "/OVERWRITE"] + words, console)
 
     def have(tool, label):
         if shutil.which(tool) is None:
@@ -320,7 +326,7 @@ def main():
     try:
         t0 = time.perf_counter()
         text = os.path.join(work, "text.txt")
-        if cases & {1, 2, 5, 6}:
+        if cases & {1, 2, 5, 6, 7}:
             make_text(text, n)
         if 6 in cases:
             make_utf8_text(os.path.join(work, "utf8.txt"), os.path.getsize(text))
@@ -363,6 +369,32 @@ def main():
             dbv = ["dbview", "-b", "-t", "table.dbf"]
             case("4 dBASE table", fs("table.dbf", []),
                  dbv if have("dbview", "4 dBASE") else None, "dbview -b -t")
+        pdf_pages = None
+        if 7 in cases:
+            # The paper is named, so that the system's setting does not move
+            # the page count.
+            case("7 text as PDF", fs("text.txt", ["/PAPER=A4"], "out.pdf"))
+            if 1 not in cases:
+                case("1 text, defaults", fs("text.txt", []))
+            pdf_path = os.path.join(work, "out.pdf")
+            if shutil.which("pdfinfo"):
+                info = subprocess.run(["pdfinfo", pdf_path], stdout=subprocess.PIPE,
+                                      check=True).stdout.decode()
+                pdf_pages = int(re.search(r"^Pages:\s+(\d+)", info, re.M).group(1))
+            pdf_bytes = os.path.getsize(pdf_path)
+            # paps and ghostscript on a part of the same text, where installed.
+            part = os.path.join(work, "part.txt")
+            with open(text, "rb") as f, open(part, "wb") as g:
+                for _, line in zip(range(PDF_LINES_FOR_PAPS), f):
+                    g.write(line)
+            case("7 %d lines as PDF" % PDF_LINES_FOR_PAPS,
+                 fs("part.txt", ["/PAPER=A4"], "out.pdf"))
+            if have("paps", "7 PDF"):
+                paps = ["sh", "-c", "paps part.txt > paps.ps" +
+                        (" && gs -q -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -sOutputFile=paps.pdf"
+                         " paps.ps" if shutil.which("gs") else "")]
+                case("7 paps (+ gs) on %d lines" % PDF_LINES_FOR_PAPS, (paps, peer_out),
+                     runs=1)
         growth = []
         if 5 in cases:
             for times in (1, 4, 16):
@@ -423,9 +455,22 @@ def main():
              / by_label["1 text, defaults"].median_wall())
         print("%-32s ratio %.2f to the ASCII text vs target 1.30: %s" %
               ("6 UTF-8 text, defaults", r, "met" if r <= 1.3 else "NOT met"))
-    worst = max((r[1].peak_rss() for r in rows), default=0)
+    if "7 text as PDF" in by_label and "1 text, defaults" in by_label:
+        pdf = by_label["7 text as PDF"]
+        r = pdf.median_wall() / by_label["1 text, defaults"].median_wall()
+        print("%-32s ratio %.2f to the text output vs target 10: %s" %
+              ("7 text as PDF", r, "met" if r <= 10 else "NOT met"))
+        if pdf_pages:
+            per_page = pdf_bytes / pdf_pages
+            print("%-32s %d pages, %.0f bytes a page vs 3072: %s" %
+                  ("7 text as PDF, size", pdf_pages, per_page,
+                   "met" if per_page <= 3072 else "NOT met"))
+        print("%-32s %.1f MB vs 64 MB: %s" % ("7 text as PDF, peak RSS", pdf.peak_rss() / 1024,
+                                              "met" if pdf.peak_rss() < PDF_RSS_LIMIT_KB
+                                              else "NOT met"))
+    worst = max((r[1].peak_rss() for r in rows if not r[0].startswith("7 ")), default=0)
     if rows:
-        print("%-32s %.1f MB vs 16 MB: %s" % ("peak RSS (all cases)", worst / 1024,
+        print("%-32s %.1f MB vs 16 MB: %s" % ("peak RSS (all text cases)", worst / 1024,
                                              "met" if worst < RSS_LIMIT_KB else "NOT met"))
     growth_peers = [r[2] for r in rows if r[0].startswith("5 growth")]
     if len(growth) == 3:
