@@ -131,12 +131,17 @@ PdfPageSink::Glyph PdfPageSink::makeGlyph(char32_t codePoint, int columns) {
   PdfFont* font = face >= 0 ? faceAt(face, &fontError_) : nullptr;
   unsigned number = font != nullptr ? font->glyphOf(codePoint) : 0;
   if (number == 0) {
-    // No installed font has it: the main font's empty box, which copies as
-    // the replacement character.
+    // No installed font has it: the replacement character, which copies as
+    // itself (the empty box of glyph 0 many readers do not draw at all).
     if (columns == 0) return glyph;
-    face = 0;
-    font = faces_[0].get();
     codePoint = kReplacement;
+    face = fonts_.faceFor(codePoint);
+    font = face >= 0 ? faceAt(face, &fontError_) : nullptr;
+    number = font != nullptr ? font->glyphOf(codePoint) : 0;
+    if (number == 0) {
+      face = 0;
+      font = faces_[0].get();
+    }
   }
   glyph.font = static_cast<int16_t>(face);
   setCode(glyph, number);
