@@ -116,7 +116,11 @@ int FontFallback::faceFor(char32_t codePoint) const {
 
 #if defined(__SANITIZE_ADDRESS__)
 // fontconfig 2.14 loses one block while its XML parser reads the system's
-// font configuration (the same allocation tests/faults/valgrind.supp names);
-// LeakSanitizer is told to let that one pass, and nothing else.
-extern "C" const char* __lsan_default_suppressions() { return "leak:XML_ParseBuffer\n"; }
+// font configuration (tests/faults/valgrind.supp names that allocation with
+// its whole stack). LeakSanitizer's fast unwinder stops inside fontconfig,
+// which is built without frame pointers, so it can only be told by the
+// library: blocks that fontconfig allocated itself. Everything FOLIOSET
+// allocates, and a font set or pattern it failed to free (valgrind's job
+// sees those), is still checked.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 #endif
