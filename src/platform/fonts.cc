@@ -123,4 +123,7 @@ int FontFallback::faceFor(char32_t codePoint) const {
 // allocates, and a font set or pattern it failed to free (valgrind's job
 // sees those), is still checked.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// Without the list of suppressions used on standard error, which the tests
+// require to be empty.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 #endif
