@@ -60,14 +60,14 @@ TEST(HelpTest, FourScreensWithAPromptBetweenEach) {
   EXPECT_EQ(h.keyboard.discards, 3);
 
   std::vector<std::string> lines = linesOf(h.out);
-  ASSERT_EQ(lines.size(), 23u + 1 + 23 + 1 + 21 + 1 + 20);
+  ASSERT_EQ(lines.size(), 23u + 1 + 23 + 1 + 23 + 1 + 22);
   EXPECT_EQ(lines[0] + "\n", helpBanner());
   EXPECT_EQ(lines[1],
             "  FOLIOSET infile outfile [ /OVERWRITE | /-OVERWRITE | /OVERASK ]");
   EXPECT_EQ(lines[3], "    [ /LINES=n ] [ /WIDTH=n ] [ /EJECT | /-EJECT ] ");
   EXPECT_EQ(lines[6],
             "    [ /{ TITLE | HEADER | FOOTER }[ R | C | L ][ 1 to 5]=\"text\" ]");
-  EXPECT_EQ(lines[12], "    [ /CHARSET=name ] [ /TABS=n ]");
+  EXPECT_EQ(lines[12], "    [ /CHARSET=name ] [ /TABS=n ] [ /NAMES | /-NAMES ]");
   EXPECT_EQ(lines[22],
             "  /-EJECT    says to not add a page eject after each page.  "
             "Default: /-EJECT");
@@ -84,8 +84,18 @@ TEST(HelpTest, FourScreensWithAPromptBetweenEach) {
             "TITLEs (top of each");
   EXPECT_EQ(lines[57],
             "    The only label with a default is: /TITLE1C=\"Page ^B\".");
-  EXPECT_EQ(lines[69] + "\n", kPrompt);
-  EXPECT_EQ(lines[70],
+  EXPECT_EQ(lines[61],
+            "  /FROM ASCII specifies that the input file is ASCII-delimited (with quotes");
+  EXPECT_EQ(lines[63],
+            "    file the layout is read from the data and written to one (infile.DEF)");
+  EXPECT_EQ(lines[69],
+            "  /NAMES says the first line of ASCII-delimited data holds the column names;");
+  EXPECT_EQ(lines[71] + "\n", kPrompt);
+  EXPECT_EQ(lines[79],
+            "  /USEDEF says to use the existing .DEF file (one you edited) instead of");
+  EXPECT_EQ(lines[lines.size() - 3],
+            "  Examples:  FOLIOSET sales.csv sales.prn /FROM ASCII   (writes sales.def)");
+  EXPECT_EQ(lines[72],
             "  /SKIP indicates that invalid records are to be skipped; "
             "otherwise the ");
   EXPECT_EQ(lines.back(),
