@@ -15,7 +15,9 @@ peak RSS under 16 MB everywhere, growth within 10% of linear, UTF-8 text
 times the ASCII text of case 1. PDF output (case 7): the text of case 1 as
 PDF in at most 10 times the time of its text output, at most 3 KB a page
 and 64 MB of peak RSS; beside paps (with ghostscript where installed) on the
-first 60,000 lines.
+first 60,000 lines. Delimited data with a name row and no .DEF file (case 8,
+its layout read from the data in a first pass) at most 1.5 times the same
+file read with the hand-written .DEF file.
 """
 
 import argparse
@@ -100,6 +102,14 @@ def make_utf8_text(path, size, seed=SEED):
                 break
             f.write(data)
             written += len(data)
+
+
+def add_name_row(src, dst):
+    """The delimited file with a row of column names in front, as exports
+    write it."""
+    with open(src, "rb") as f, open(dst, "wb") as out:
+        out.write(b"region,customer,qty,amount,date\r\n")
+        shutil.copyfileobj(f, out, 1 << 20)
 
 
 def repeat_file(src, dst, times):
@@ -223,9 +233,12 @@ def pages_written():
     return None
 
 
-def run_once(argv, cwd, out_path, sample):
+def run_once(argv, cwd, out_path, sample, before=None):
     """Runs argv with stdin from /dev/null and stdout to out_path, adding its
-    wall time, CPU time (user + system) and peak RSS to sample."""
+    wall time, CPU time (user + system) and peak RSS to sample. `before`, if
+    given, is called first, untimed."""
+    if before is not None:
+        before()
     # The child's own getrusage would count this Python process too: a
     # forked or vforked child inherits its high-water mark until exec. GNU
     # time is a small process in between, so its figure is the program's.
@@ -261,17 +274,18 @@ def run_once(argv, cwd, out_path, sample):
         sample.rss.append(usage.ru_maxrss)
 
 
-def measure(commands, cwd, runs):
+def measure(commands, cwd, runs, before=None):
     """commands: list of (argv, stdout file). Each command gets one untimed
     warm-up run and then its timed runs back to back. (Taking turns with the
     peer was tried: on this kind of virtual machine, memory freed a few
     seconds earlier is handed back to the host and costs again when touched,
     so every program paid for the pages the other one had just freed.)"""
     samples = [Sample() for _ in commands]
-    for (argv, out), sample in zip(commands, samples):
-        run_once(argv, cwd, out, None)
+    for i, ((argv, out), sample) in enumerate(zip(commands, samples)):
+        hook = before if i == 0 else None
+        run_once(argv, cwd, out, None, hook)
         for _ in range(runs):
-            run_once(argv, cwd, out, sample)
+            run_once(argv, cwd, out, sample, hook)
     return samples
 
 
@@ -290,7 +304,7 @@ def main():
     ap.add_argument("--runs", type=int, default=5, help="timed runs per case")
     ap.add_argument("--records", type=int, default=1_000_000,
                     help="lines or records of the 1x inputs")
-    ap.add_argument("--cases", default="1,2,3,4,5,6,7", help="cases to run")
+    ap.add_argument("--cases", default="1,2,3,4,5,6,7,8", help="cases to run")
     ap.add_argument("--keep", action="store_true", help="keep the temp dir")
     args = ap.parse_args()
     folioset = os.path.abspath(args.bin)
@@ -315,9 +329,9 @@ def main():
             return False
         return True
 
-    def case(label, fs_cmd, peer_argv=None, peer_name="", runs=None):
+    def case(label, fs_cmd, peer_argv=None, peer_name="", runs=None, before=None):
         commands = [fs_cmd] + ([(peer_argv, peer_out)] if peer_argv else [])
-        samples = measure(commands, work, runs or args.runs)
+        samples = measure(commands, work, runs or args.runs, before)
         rows.append((label, samples[0], samples[1] if peer_argv else None, peer_name))
         print("  done: %s" % label, flush=True)
         return samples[0]
@@ -330,17 +344,19 @@ def main():
             make_text(text, n)
         if 6 in cases:
             make_utf8_text(os.path.join(work, "utf8.txt"), os.path.getsize(text))
-        if 3 in cases:
+        if cases & {3, 8}:
             make_delimited(os.path.join(work, "data.csv"), n)
             with open(os.path.join(work, "data.def"), "wb") as f:
                 f.write(DELIMITED_DEF.encode())
+        if 8 in cases:
+            add_name_row(os.path.join(work, "data.csv"), os.path.join(work, "named.csv"))
         if 4 in cases:
             make_dbf(os.path.join(work, "table.dbf"), n)
         # On disk before any timing: the kernel writing the fresh inputs
         # back would otherwise land on whichever runs come first.
         os.sync()
         print("inputs generated in %.1f s in %s" % (time.perf_counter() - t0, work))
-        for name in ("text.txt", "utf8.txt", "data.csv", "table.dbf"):
+        for name in ("text.txt", "utf8.txt", "data.csv", "named.csv", "table.dbf"):
             p = os.path.join(work, name)
             if os.path.exists(p):
                 print("  %-10s %7.1f MB" % (name, size_mb(p)))
@@ -365,6 +381,19 @@ def main():
             case("3 delimited /BREAK /SUM /TALLY",
                  fs("data.csv", data + ["/BREAK=V1", "/SUM=V4", "/TALLY"]),
                  col, "column -t")
+        if 8 in cases:
+            # The same records under a name row: read with the hand-written
+            # .DEF file (/NAMES keeps the name row out), and with none, the
+            # layout read from the data and written to named.def, which each
+            # run must find missing again.
+            def no_def():
+                for name in ("named.def", "named.DEF"):
+                    if os.path.exists(os.path.join(work, name)):
+                        os.remove(os.path.join(work, name))
+            case("8 delimited, hand-written .DEF",
+                 fs("named.csv", ["/FROM", "ASCII", "/DEF=data.def", "/NAMES"]))
+            case("8 delimited, layout from data", fs("named.csv", ["/FROM", "ASCII"]),
+                 before=no_def)
         if 4 in cases:
             dbv = ["dbview", "-b", "-t", "table.dbf"]
             case("4 dBASE table", fs("table.dbf", []),
@@ -468,6 +497,12 @@ def main():
         print("%-32s %.1f MB vs 64 MB: %s" % ("7 text as PDF, peak RSS", pdf.peak_rss() / 1024,
                                               "met" if pdf.peak_rss() < PDF_RSS_LIMIT_KB
                                               else "NOT met"))
+    if "8 delimited, layout from data" in by_label and "8 delimited, hand-written .DEF" in by_label:
+        for what, get in (("wall", Sample.median_wall), ("cpu", Sample.median_cpu)):
+            r = (get(by_label["8 delimited, layout from data"])
+                 / get(by_label["8 delimited, hand-written .DEF"]))
+            print("%-32s %s %.2f times the hand-written .DEF vs target 1.50: %s" %
+                  ("8 layout from data", what, r, "met" if r <= 1.5 else "NOT met"))
     worst = max((r[1].peak_rss() for r in rows if not r[0].startswith("7 ")), default=0)
     if rows:
         print("%-32s %.1f MB vs 16 MB: %s" % ("peak RSS (all text cases)", worst / 1024,

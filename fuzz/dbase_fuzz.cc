@@ -1,8 +1,9 @@
 // A dBASE III table written from the input: readDbaseHeader, then readDbaseRecords. When the
-// generated .DEF file describes plain fields, reading it back with readDefFile
-// must give the same layout.
+// generated .DEF file describes plain fields, reading it back as /USEDEF does
+// must give the same layout, names included, and the same lines.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "dataimport/dbase.h"
 #include "dataimport/def_file.h"
@@ -25,15 +26,15 @@ void setUp(Run& run) {
 }
 
 // The .DEF line of such a field can be read back as it was written: its
-// numbers fit their picture positions and its name is one plain word.
+// letter is one a table's .DEF file may hold as a field's, and its name
+// keeps to its line and neither begins nor ends with a blank.
 bool readableBack(const FieldDef& field) {
-  if (std::string("CNLD").find(field.typeLetter) == std::string::npos) return false;
-  if (field.decimals > 9 || field.fieldName.empty()) return false;
-  for (char c : field.fieldName) {
-    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                       (c >= '0' && c <= '9') || c == '_';
-    if (!plain) return false;
-  }
+  const char t = field.typeLetter;
+  if (t < 'A' || t > 'Z' || t == 'X' || t == 'Z' || t == 'E') return false;
+  const std::string& name = field.fieldName;
+  if (name.empty() || name.front() == ' ' || name.back() == ' ') return false;
+  for (char c : name)
+    if (c == '\r' || c == '\n' || c == '\x1a' || c == '\0') return false;
   return true;
 }
 
@@ -64,10 +65,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool plain = true;
   for (const FieldDef& field : table.fields) plain = plain && readableBack(field);
   if (!plain) return 0;
+  std::vector<std::string> lines;
+  std::string_view record;
+  for (int64_t n = 1; n <= run.counters.linesStaged; ++n) {
+    FUZZ_CHECK(!stageRecordView(run, n, 0, &record).stopped());
+    lines.emplace_back(record);
+  }
+  FUZZ_CHECK(!deleteStagingFile(run).stopped());
+
   fuzz::FuzzRun back;
   setUp(back.run);
-  back.run.settings.inputKind = InputKind::kDelimited;
-  const int defStatus = fuzz::endStatus(back.run, readDefFile(back.run));
+  back.run.settings.useDef = true;
+  const int defStatus = fuzz::endStatus(back.run, [&]() -> Outcome {
+    if (Outcome created = createStagingFile(back.run); created.stopped()) return created;
+    if (Outcome head = readDbaseHeader(back.run); head.stopped()) return head;
+    if (Outcome read = readDbaseRecords(back.run); read.stopped()) return read;
+    return closeStagingFile(back.run);
+  }());
   FUZZ_CHECK(defStatus == -1);
   const FieldTable& read = back.run.fieldTable;
   FUZZ_CHECK(read.fieldCount() == table.fieldCount());
@@ -76,7 +90,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(read.fields[i].inputLength == table.fields[i].inputLength);
     FUZZ_CHECK(read.fields[i].decimals == table.fields[i].decimals);
     FUZZ_CHECK(read.fields[i].outputLength == table.fields[i].outputLength);
+    FUZZ_CHECK(read.fields[i].fieldName == table.fields[i].fieldName);
   }
   FUZZ_CHECK(read.totalOutputWidth == table.totalOutputWidth);
+  FUZZ_CHECK(back.run.counters.linesStaged == run.counters.linesStaged);
+  FUZZ_CHECK(fuzz::stagedWholeRecords(back.run));
+  for (int64_t n = 1; n <= back.run.counters.linesStaged; ++n) {
+    FUZZ_CHECK(!stageRecordView(back.run, n, 0, &record).stopped());
+    FUZZ_CHECK(record == lines[static_cast<size_t>(n - 1)]);
+  }
   return 0;
 }

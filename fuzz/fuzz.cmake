@@ -6,7 +6,7 @@ option(FOLIOSET_FUZZ "Build the libFuzzer targets (clang)" OFF)
 
 set(FOLIOSET_FUZZ_TARGETS
     options control_file def_file ascii_record dbase picture_format column_ranges labels
-    whole_run charset display_text)
+    whole_run charset display_text delimited_layout)
 
 if(FOLIOSET_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")

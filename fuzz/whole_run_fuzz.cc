@@ -1,7 +1,7 @@
 // A whole run: options, validation, reading, staging, composing. The first
 // line of the input is added to the command line, the second gives the keys
 // pressed; the rest is the input file, and after a 0xFF 0xFF marker the
-// .DEF file of /FROM ASCII.
+// .DEF file of /FROM ASCII (without the marker there is none).
 #include <cstdint>
 #include <string>
 
@@ -49,7 +49,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     body.resize(marker);
   }
   fuzz::writeFile("IN.TXT", body);
-  fuzz::writeFile("IN.DEF", defs);
+  // Without the marker there is no .DEF file: /FROM ASCII reads the layout
+  // from the data (and writes IN.DEF).
+  if (marker != std::string::npos) {
+    fuzz::writeFile("IN.DEF", defs);
+  } else {
+    std::remove("IN.DEF");
+  }
   std::remove("OUT.PRN");
 
   fuzz::FuzzRun r(keys);

@@ -18,6 +18,7 @@ struct FieldDef {
   std::string fieldName;
   std::string picture;    // field picture for type N, else empty
   int outputStart = 0;    // 1-based position on the name line
+  int sourceLine = 0;     // the .DEF line it was read from; 0 for none
 };
 
 // The width a field takes on a formatted line: a type the formatter does
@@ -45,7 +46,10 @@ struct FieldTable {
   int64_t totalInputWidth = 0;
   int64_t totalOutputWidth = 0;
   std::string nameLine;
-  std::string ignoreValue;  // the X line's value; stored, not applied
+  // The X line's value: a data line that begins with it (after its leading
+  // blanks) is no record. Without an X line no line is skipped.
+  std::string ignoreValue;
+  bool ignoresLines = false;
 
   int fieldCount() const { return static_cast<int>(fields.size()); }
 };

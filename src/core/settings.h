@@ -12,6 +12,9 @@ enum class LongLines { kTruncate, kWrap, kReflow };
 enum class OverwritePolicy { kAsk, kReplace, kRefuse };
 // What a delimited record with a bad or missing field does to the run.
 enum class BadRecords { kAbort, kSkip, kFillMissing };
+// Whether the first line of delimited data holds the column names: as the
+// data show (the default), always (/NAMES) or never (/-NAMES).
+enum class NameRow { kDetect, kForce, kForbid };
 
 // "-" as the input or output name: standard input or standard output.
 constexpr const char* kStreamName = "-";
@@ -59,7 +62,12 @@ struct Settings {
   std::string resetString;
   InputKind inputKind = InputKind::kText;
   std::string fieldSeparator = ",";
+  bool separatorGiven = false;  // /FROM ASCII=c named the separator
   std::string defName;  // /DEF= as typed, or derived from inputName
+  // Set by validation: /FROM ASCII without /DEF= found no .DEF file of the
+  // default name, so the layout is read from the data.
+  bool layoutFromData = false;
+  NameRow nameRow = NameRow::kDetect;
   BadRecords badRecords = BadRecords::kAbort;
   bool useDef = false;
   bool tally = false;
@@ -109,6 +117,8 @@ struct RunCounters {
   int64_t linesStaged = 0;
   int64_t linesTruncated = 0;
   int64_t linesWrapped = 0;
+  // Lines wider than the 200 columns a staged line keeps, cut there.
+  int64_t linesCut = 0;
   int64_t pageNumber = 0;
   int64_t pageTotal = 0;
 };

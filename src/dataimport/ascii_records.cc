@@ -1,5 +1,6 @@
 #include "dataimport/ascii_records.h"
 
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,9 @@ class WorkingText {
   }
 
   size_t front() const { return front_; }
+  bool atEnd() const { return front_ >= text_.size(); }
+  // True when the separator begins at `position`.
+  bool separatorAt(size_t position) const { return startsWithSeparator(position); }
   bool startsWithQuote() const {
     return front_ < text_.size() && text_[front_] == '"';
   }
@@ -262,21 +266,154 @@ RecordSplit DelimitedSplitter::split(Run& run, std::string_view record) {
   return failed ? RecordSplit::kDropped : RecordSplit::kKept;
 }
 
+bool ignoredByValue(std::string_view line, std::string_view value) {
+  const size_t start = line.find_first_not_of(' ');
+  if (start == std::string_view::npos) return value.empty();
+  if (value.empty()) return false;
+  line.remove_prefix(start);
+  // Most lines differ at once.
+  return line.size() >= value.size() && line[0] == value[0] &&
+         std::memcmp(line.data(), value.data(), value.size()) == 0;
+}
+
+// The record is read where it lies, as if the separator and a blank followed
+// it (position n and n + 1), as the working text of WorkingText has them:
+// every value the same, without copying the record.
+const std::vector<LayoutValue>& LayoutSplitter::split(std::string_view record,
+                                                      std::string_view separator,
+                                                      size_t limit) {
+  if (separator.size() != 1 || separator[0] == ' ' || separator[0] == '"')
+    return splitSlowly(record, separator, limit);
+  values_.clear();
+  const char sep = separator[0];
+  const char* const r = record.data();
+  const size_t n = record.size();
+  // No quote at or after this position closes a value.
+  size_t noCloseFrom = npos;
+  size_t lastQuote = npos;
+  bool lastQuoteKnown = false;
+  auto firstNonBlank = [&](size_t from) {
+    while (from < n && r[from] == ' ') ++from;
+    return from;  // n: the separator after the record
+  };
+  auto findSeparator = [&](size_t from) -> size_t {
+    if (from >= n) return n;
+    const void* p = std::memchr(r + from, sep, n - from);
+    return p == nullptr ? n : static_cast<size_t>(static_cast<const char*>(p) - r);
+  };
+  size_t front = 0;
+  while (values_.size() < limit && front <= n) {
+    LayoutValue value;
+    size_t next = npos;
+    if (front < n && r[front] == '"') {
+      value.quoted = true;
+      size_t close = npos;
+      if (front + 1 < noCloseFrom) {
+        for (size_t q = front + 1;; ++q) {
+          const void* p = q < n ? std::memchr(r + q, '"', n - q) : nullptr;
+          if (p == nullptr) {
+            noCloseFrom = front + 1;
+            break;
+          }
+          q = static_cast<size_t>(static_cast<const char*>(p) - r);
+          const size_t after = firstNonBlank(q + 1);
+          if (after == n || r[after] == sep) {
+            close = q;
+            break;
+          }
+        }
+      }
+      if (close != npos) {
+        value.text = record.substr(front + 1, close - front - 1);
+        value.plainEnd = close + 1 == n || r[close + 1] == sep;
+        next = close + 2;
+      } else {
+        if (!lastQuoteKnown) {
+          lastQuote = record.rfind('"');
+          lastQuoteKnown = true;
+        }
+        if (lastQuote == npos || lastQuote <= front) {
+          const size_t after = firstNonBlank(front + 1);
+          if (after == n || r[after] == sep) next = after + 1;
+        }
+        if (next == npos) value.plainEnd = false;
+      }
+    }
+    if (next == npos) {
+      const size_t at = findSeparator(front);
+      value.text = record.substr(front, at - front);
+      next = at + 1;
+    }
+    values_.push_back(value);
+    front = next < n ? firstNonBlank(next) : next;
+    if (front == n + 1) front = n + 2;  // the blank after the separator
+  }
+  return values_;
+}
+
+const std::vector<LayoutValue>& LayoutSplitter::splitSlowly(std::string_view record,
+                                                            std::string_view separator,
+                                                            size_t limit) {
+  values_.clear();
+  WorkingText work(work_, record, separator);
+  const size_t separatorLength = work.separatorLength();
+  while (values_.size() < limit && !work.atEnd()) {
+    LayoutValue value;
+    size_t next = npos;
+    if (work.startsWithQuote()) {
+      value.quoted = true;
+      const size_t close = work.findClosingQuote();
+      if (close != npos) {
+        value.text = work.slice(work.front() + 1, close);
+        value.plainEnd = work.separatorAt(close + 1);
+        next = close + 1 + separatorLength;
+      } else if (const size_t at = work.loneQuoteSeparator(); at != npos) {
+        next = at + separatorLength;
+      } else {
+        value.plainEnd = false;
+      }
+    }
+    if (next == npos) {
+      // Unquoted, or a quote never closed: to the next separator, which the
+      // separator appended to the record makes sure of.
+      const size_t at = work.findSeparator();
+      if (at == npos) break;
+      value.text = work.slice(work.front(), at);
+      next = at + separatorLength;
+    }
+    values_.push_back(value);
+    work.advanceTo(next);
+    work.skipBlanks();
+  }
+  return values_;
+}
+
 Outcome asciiReader(Run& run, platform::TextReader& input) {
   DelimitedSplitter splitter;
   std::string line;
   std::string rest;
   int64_t length = 0;
+  const FieldTable& table = run.fieldTable;
+  const bool ignores = table.ignoresLines;
+  bool skipFirst = run.settings.nameRow == NameRow::kForce;
   while (readRecord(input, line, rest, length)) {
     // A record cut short by a read error is no record; the caller reports
     // the error.
     if (!input.error().empty()) break;
+    // The name row, and lines like it: no record, not even counted.
+    const bool first = skipFirst;
+    skipFirst = false;
+    if (first) continue;
+    const bool tooLong = length > static_cast<int64_t>(kRecordByteLimit);
+    if (!tooLong) {
+      run.inputDecoder.decodeInPlace(line);
+      if (ignores && ignoredByValue(line, table.ignoreValue)) continue;
+    }
     ++run.counters.recordsRead;
-    if (length > static_cast<int64_t>(kRecordByteLimit)) {
+    if (tooLong) {
       if (recordTooLong(run, length)) return Outcome::end(kExitRefused);
       continue;
     }
-    run.inputDecoder.decodeInPlace(line);
     switch (splitter.split(run, line)) {
       case RecordSplit::kKept:
         if (Outcome staged = stageFormattedRecord(run); staged.stopped())

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/run.h"
 #include "platform/text_reader.h"
@@ -32,8 +33,46 @@ class DelimitedSplitter {
   std::string work_;
 };
 
+// True when `line` is no record for an X line of value `value`: after its
+// leading blanks it begins with the value. An empty value marks the lines
+// that are empty or blank.
+bool ignoredByValue(std::string_view line, std::string_view value);
+
+// One value of a record as the layout of a file is read from its data.
+struct LayoutValue {
+  std::string_view text;  // what a character field takes
+  bool quoted = false;    // the value began with a double quote
+  // The value ends where a numeric field would end it too: an unquoted
+  // value, or a quoted one whose closing quote stands right before the
+  // separator or the end of the record.
+  bool plainEnd = true;
+};
+
+// Splits a record into the values that character fields take, as many as
+// the record holds, without messages: a quote that is never closed takes
+// the value to the next separator, as a numeric field would.
+class LayoutSplitter {
+ public:
+  // The values of `record`, at most `limit` of them; valid until the next
+  // call.
+  const std::vector<LayoutValue>& split(std::string_view record,
+                                        std::string_view separator,
+                                        size_t limit = static_cast<size_t>(-1));
+  // The same through the working text the records are read from: slower,
+  // for any separator; split() gives the same values for separators of one
+  // character other than a blank or a quote.
+  const std::vector<LayoutValue>& splitSlowly(std::string_view record,
+                                              std::string_view separator,
+                                              size_t limit = static_cast<size_t>(-1));
+
+ private:
+  std::string work_;
+  std::vector<LayoutValue> values_;
+};
+
 // The reading loop for /FROM ASCII: every line is a record, split, formatted
-// and staged.
+// and staged; but a line that an X line marks is none, and with /NAMES
+// neither is the first line.
 Outcome asciiReader(Run& run, platform::TextReader& input);
 
 }  // namespace folioset

@@ -17,6 +17,7 @@
 #include "platform/text_reader.h"
 #include "util/charset_decoder.h"
 #include "util/picture_format.h"
+#include "util/text_helpers.h"
 
 namespace folioset {
 
@@ -30,42 +31,50 @@ Outcome openTable(Run& run, platform::BinaryFile& file) {
   return Outcome::goOn();
 }
 
-// Writes the lines of every field of run.fieldTable, with the positions the
-// fields have on the formatted line counted in full (the name line's
-// positions stop at the largest column a range list can name).
 Outcome writeDefFile(Run& run) {
-  const Settings& settings = run.settings;
-  const std::string path = defFilePath(settings);
-  // Writing the .DEF over a file the run reads would destroy it.
-  if (platform::sameFile(path, settings.inputPath()))
-    return Outcome::refuse("The field definition file " + settings.defName +
-                           " would replace the input file");
-  if (!settings.controlFileName.empty() &&
-      platform::sameFile(path, settings.controlFileName))
-    return Outcome::refuse("The field definition file " + settings.defName +
-                           " would replace the control file");
+  return writeGeneratedDefFile(run, DefEntries::kTable, /*mayReplace=*/true);
+}
 
-  std::string text = defTitleLine(settings.defName, run.clock.now());
-  text += "\r\n";
-  text += kDefPositionsLine;
-  text += "\r\n";
-  const int64_t gap = static_cast<int64_t>(settings.gapString.size());
-  int64_t start = 1;
+// "field 3 (pale)", or with its length "field 3 (pale, length 19)".
+std::string tableFieldText(Run& run, size_t index, const DbfField& field, bool length) {
+  std::string name;
+  run.inputDecoder.decode(field.name, name);
+  std::string text = "field" + numberText(static_cast<int64_t>(index + 1)) + " (" + name;
+  if (length) text += ", length" + numberText(field.length);
+  return text + ")";
+}
+
+// /USEDEF: the .DEF file takes the place of the header. Its field lines
+// must describe the table's fields in their order and input lengths; its
+// types, decimals, output widths and names apply. X and Z lines take their
+// field numbers as for delimited data and describe no field of the table.
+Outcome readTableDefFile(Run& run, const DbfLayout& layout) {
+  if (Outcome read = readDefLines(run, DefFileKind::kTable); read.stopped()) return read;
+  const Settings& s = run.settings;
+  const std::string head = "Field definition file " + s.defName +
+                           " does not match " + s.inputName + ": ";
+  const size_t tableFields = layout.fields.size();
+  size_t next = 0;  // the table field the next field line describes
+  int lastLine = 0;
   for (const FieldDef& field : run.fieldTable.fields) {
-    const int64_t width = shownWidth(field);
-    text += defFieldLine(field, start, start + width - 1);
-    text += "\r\n";
-    start += width + (field.outputLength > 0 ? gap : 0);
+    if (field.typeLetter == 'X' || field.typeLetter == 'Z') continue;
+    if (next >= tableFields)
+      return Outcome::stop(head + "line" + numberText(field.sourceLine) + " describes field" +
+                           numberText(static_cast<int64_t>(next + 1)) + ", the table has" +
+                           numberText(static_cast<int64_t>(tableFields)) + " fields");
+    const DbfField& source = layout.fields[next];
+    if (field.inputLength != source.length)
+      return Outcome::stop(head + "line" + numberText(field.sourceLine) + " gives " +
+                           tableFieldText(run, next, source, false) + " input length" +
+                           numberText(field.inputLength) + ", the table" +
+                           numberText(source.length));
+    lastLine = field.sourceLine;
+    ++next;
   }
-
-  // Like the pages: an old .DEF stays whole until the new one is complete.
-  platform::OutputFile out;
-  std::string error;
-  // A FIFO nobody reads is refused rather than waited for.
-  if (!out.open(path, &error, /*waitForReader=*/false) || !out.write(text, &error) ||
-      !out.close(&error) || !out.commit(/*mayReplace=*/true, &error))
-    return Outcome::stop("Could not write the field definition file " +
-                         path + ": " + error);
+  if (next < tableFields)
+    return Outcome::stop(head + "no line describes " +
+                         tableFieldText(run, next, layout.fields[next], true) +
+                         (lastLine > 0 ? " after line" + numberText(lastLine) : std::string()));
   return Outcome::goOn();
 }
 
@@ -142,9 +151,12 @@ Outcome readDbaseHeader(Run& run) {
     return Outcome::refuse(refusal);
   }
 
+  if (run.settings.useDef) {
+    if (Outcome read = readTableDefFile(run, layout); read.stopped()) return read;
+    return buildNameLine(run);
+  }
   if (Outcome built = buildNameLine(run); built.stopped()) return built;
-  if (!run.settings.useDef) return writeDefFile(run);
-  return Outcome::goOn();
+  return writeDefFile(run);
 }
 
 Outcome readDbaseRecords(Run& run) {

@@ -7,7 +7,9 @@
 namespace folioset {
 
 // Reads the header and descriptors into run.fieldTable and writes the .DEF
-// file unless /USEDEF; refuses memo tables and broken headers.
+// file; with /USEDEF reads the .DEF file instead, which must describe the
+// table's fields in order and input length. Refuses memo tables and broken
+// headers.
 Outcome readDbaseHeader(Run& run);
 // Reads, formats and stages every record that is not deleted.
 Outcome readDbaseRecords(Run& run);

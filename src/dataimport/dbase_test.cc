@@ -74,7 +74,6 @@ TEST(DbfHeadTest, DescriptorsBecomeFieldDefinitions) {
   writeFile("T.DBF", b.bytes());
   TestRun t;
   useTable(t.run, "T.DBF");
-  t.run.settings.useDef = true;
   ASSERT_EQ(endStatus(t.run, readDbaseHeader(t.run)), -1);
 
   const FieldTable& table = t.run.fieldTable;
@@ -112,7 +111,6 @@ TEST(DbfHeadTest, ReferencesAndTheColumnHeaderUseTheFormattedLayout) {
   writeFile("T.DBF", customerTable().bytes());
   TestRun t;
   useTable(t.run, "T.DBF");
-  t.run.settings.useDef = true;
   ASSERT_EQ(endStatus(t.run, readDbaseHeader(t.run)), -1);
 
   const FieldTable& table = t.run.fieldTable;
@@ -128,7 +126,6 @@ TEST(DbfHeadTest, DescriptorsEndAtTheTerminatorOrTheHeaderLength) {
   TempWorkDir dir;
   TestRun t;
   useTable(t.run, "T.DBF");
-  t.run.settings.useDef = true;
 
   // Padding behind the terminator (as some writers leave) holds no fields.
   DbfBuilder padded = customerTable();
@@ -152,7 +149,6 @@ TEST(DbfHeadTest, DescriptorsEndAtTheTerminatorOrTheHeaderLength) {
   ASSERT_EQ(endStatus(t.run, deleteStagingFile(t.run)), -1);
   TestRun u;
   useTable(u.run, "T.DBF");
-  u.run.settings.useDef = true;
   ASSERT_EQ(endStatus(u.run, createStagingFile(u.run)), -1);
   ASSERT_EQ(endStatus(u.run, readDbaseHeader(u.run)), -1);
   EXPECT_EQ(u.run.fieldTable.fieldCount(), 3);
@@ -267,18 +263,168 @@ TEST(DbfDefFileTest, ReplacesAnExistingFileOfAnotherCase) {
   EXPECT_EQ(fileBytes("SALES.Def").substr(0, 32), "; SALES.DEF created 04-01-1993\r\n");
 }
 
-TEST(DbfDefFileTest, UseDefWritesNothingAndKeepsTheLayout) {
+// --- /USEDEF: the .DEF file instead of the header ---------------------------
+
+DbfBuilder customerRecords() {
+  DbfBuilder b = customerTable();
+  b.record({"Smith", "1234.56", "19930401"});
+  b.record({"Jones", "-7.25", "19930402"});
+  return b;
+}
+
+// A /USEDEF run of CUST.DBF: the header, then the records.
+struct UseDefRun {
+  TestRun t;
+  int status = -1;
+  explicit UseDefRun(const std::vector<std::pair<int, int>>& ranges = {}) {
+    useTable(t.run, "CUST.DBF");
+    t.run.settings.useDef = true;
+    for (size_t i = 0; i < ranges.size(); ++i)
+      t.run.rangeLists.ranges[kSum][i] = {ranges[i].first, ranges[i].second};
+    EXPECT_EQ(endStatus(t.run, createStagingFile(t.run)), -1);
+    status = endStatus(t.run, readDbaseHeader(t.run));
+    if (status == -1) status = endStatus(t.run, readDbaseRecords(t.run));
+  }
+};
+
+TEST(DbfUseDefTest, TheEditedDefFileGivesWidthsDecimalsNamesAndHiddenFields) {
   TempWorkDir dir;
-  writeFile("CUST.DBF", customerTable().bytes());
-  writeFile("CUST.DEF", "keep me\r\n");
+  writeFile("CUST.DBF", customerRecords().bytes());
+  // The name narrowed and renamed, the amount with one decimal in 9, the
+  // due date hidden; the positions the file was written with are stale now.
+  const std::string edited =
+      "; CUST.DEF created 04-01-1993\r\n"
+      "; Positions in far left are positions on output\r\n"
+      "C  20 0   8 Customer                         1   20\r\n"
+      "N   8 1   9 Amt                             23   30\r\n"
+      "D   8 0   0 DUE                             33   40\r\n";
+  writeFile("CUST.DEF", edited);
+  UseDefRun u({{-2, -2}});  // /SUM=V2
+  ASSERT_EQ(u.status, -1) << u.t.out;
+  EXPECT_EQ(u.t.out, "");
+  EXPECT_EQ(fileBytes("CUST.DEF"), edited);  // read, never written
+  const FieldTable& table = u.t.run.fieldTable;
+  ASSERT_EQ(table.fieldCount(), 3);
+  EXPECT_EQ(table.fields[0].fieldName, "Customer");
+  EXPECT_EQ(table.fields[1].fieldName, "Amt");
+  EXPECT_EQ(table.fields[1].picture, "#######.#");
+  EXPECT_EQ(table.nameLine, "Customer        Amt  ");
+  EXPECT_EQ(u.t.run.rangeLists.ranges[kSum][0].first, 11);
+  EXPECT_EQ(u.t.run.rangeLists.ranges[kSum][0].last, 19);
+  EXPECT_EQ(stagedLines(u.t.run), (std::vector<std::string>{
+                                      "Smith        1234.6", "Jones          -7.3"}));
+}
+
+TEST(DbfUseDefTest, TheGeneratedFileReadsBackAsTheSameLayout) {
+  TempWorkDir dir;
+  DbfBuilder b;
+  // Decimal counts of 10 and more are written with a "%", and a type the
+  // .DEF format does not know is written as the table has it.
+  b.field("NAME", 'C', 9).field("RATE", 'N', 19, 14).field("RATIO", 'F', 6, 2)
+      .field("N", 'N', 3);
+  b.record({"Cork", "0.12345678901234", "1.5", "7"});
+  writeFile("CUST.DBF", b.bytes());
+  TestRun first;
+  useTable(first.run, "CUST.DBF");
+  ASSERT_EQ(endStatus(first.run, createStagingFile(first.run)), -1);
+  ASSERT_EQ(endStatus(first.run, readDbaseHeader(first.run)), -1);
+  ASSERT_EQ(endStatus(first.run, readDbaseRecords(first.run)), -1);
+  const std::string written = fileBytes("CUST.DEF");
+  EXPECT_NE(written.find("N  19 %14  19 RATE"), std::string::npos) << written;
+  const std::vector<std::string> firstLines = stagedLines(first.run);
+  EXPECT_EQ(endStatus(first.run, deleteStagingFile(first.run)), -1);
+
+  UseDefRun u;
+  ASSERT_EQ(u.status, -1) << u.t.out;
+  const FieldTable& want = first.run.fieldTable;
+  const FieldTable& got = u.t.run.fieldTable;
+  ASSERT_EQ(got.fieldCount(), want.fieldCount());
+  for (int i = 0; i < want.fieldCount(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(got.fields[i].typeLetter, want.fields[i].typeLetter);
+    EXPECT_EQ(got.fields[i].inputLength, want.fields[i].inputLength);
+    EXPECT_EQ(got.fields[i].decimals, want.fields[i].decimals);
+    EXPECT_EQ(got.fields[i].outputLength, want.fields[i].outputLength);
+    EXPECT_EQ(got.fields[i].fieldName, want.fields[i].fieldName);
+    EXPECT_EQ(got.fields[i].picture, want.fields[i].picture);
+  }
+  EXPECT_EQ(got.nameLine, want.nameLine);
+  EXPECT_EQ(stagedLines(u.t.run), firstLines);
+  EXPECT_EQ(fileBytes("CUST.DEF"), written);
+}
+
+TEST(DbfUseDefTest, XAndZLinesTakeTheirNumbersAndDescribeNoTableField) {
+  TempWorkDir dir;
+  writeFile("CUST.DBF", customerRecords().bytes());
+  writeFile("CUST.DEF",
+            "Z=;\r\nC 20 0 5 Who\r\nX=#\r\nN 8 2 8 AMOUNT\r\nD 8 0 8 DUE\r\n");
+  UseDefRun u({{-4, -4}});  // V4 is AMOUNT: Z and X come first
+  ASSERT_EQ(u.status, -1) << u.t.out;
+  EXPECT_EQ(u.t.run.fieldTable.fieldCount(), 5);
+  EXPECT_EQ(u.t.run.rangeLists.ranges[kSum][0].first, 8);
+  EXPECT_EQ(stagedLines(u.t.run)[0], "Smith   1234.56  19930401");
+}
+
+TEST(DbfUseDefTest, ADefFileThatDoesNotMatchTheTableIsRefusedBeforeAnyOutput) {
+  const std::string head = "Field definition file CUST.DEF does not match CUST.DBF: ";
+  struct Case {
+    const char* what;
+    const char* def;
+    std::string line;
+  } cases[] = {
+      {"another input length", "; mine\r\nC 20 0 20 NAME\r\n\r\nN 7 2 8 AMOUNT\r\nD 8 0 8 DUE\r\n",
+       head + "line 4 gives field 2 (AMOUNT) input length 7, the table 8"},
+      {"fields in another order", "N 8 2 8 AMOUNT\r\nC 20 0 20 NAME\r\nD 8 0 8 DUE\r\n",
+       head + "line 1 gives field 1 (NAME) input length 8, the table 20"},
+      {"a field too few", "C 20 0 20 NAME\r\nN 8 2 8 AMOUNT\r\n; no date\r\n",
+       head + "no line describes field 3 (DUE, length 8) after line 2"},
+      {"no field line", "; nothing but a comment\r\n",
+       head + "no line describes field 1 (NAME, length 20)"},
+      {"a field too many",
+       "C 20 0 20 NAME\r\nN 8 2 8 AMOUNT\r\nD 8 0 8 DUE\r\nC 1 0 1 EXTRA\r\n",
+       head + "line 4 describes field 4, the table has 3 fields"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempWorkDir dir;
+    writeFile("CUST.DBF", customerRecords().bytes());
+    writeFile("CUST.DEF", c.def);
+    TestRun t;
+    useTable(t.run, "CUST.DBF");
+    t.run.settings.useDef = true;
+    EXPECT_EQ(endStatus(t.run, readDbaseHeader(t.run)), kExitRefused);
+    EXPECT_EQ(t.out, c.line + "\n");
+    EXPECT_EQ(fileBytes("CUST.DEF"), c.def);
+    EXPECT_EQ(directoryNames(), (std::vector<std::string>{"CUST.DBF", "CUST.DEF"}));
+  }
+}
+
+TEST(DbfUseDefTest, ErrorsOfTheDefFileAreExplainedAsForDelimitedData) {
+  TempWorkDir dir;
+  writeFile("CUST.DBF", customerRecords().bytes());
+  // Another letter is a field line only when it is a letter.
+  writeFile("CUST.DEF", "C 20 0 20 NAME\r\nN 8 2 8 AMOUNT\r\n# 8 0 8 DUE\r\n");
   TestRun t;
   useTable(t.run, "CUST.DBF");
   t.run.settings.useDef = true;
-  ASSERT_EQ(endStatus(t.run, readDbaseHeader(t.run)), -1);
-  EXPECT_EQ(fileBytes("CUST.DEF"), "keep me\r\n");
-  EXPECT_EQ(directoryNames(), (std::vector<std::string>{"CUST.DBF", "CUST.DEF"}));
-  EXPECT_EQ(t.run.fieldTable.fieldCount(), 3);
-  EXPECT_EQ(t.run.fieldTable.totalOutputWidth, 40);
+  EXPECT_EQ(endStatus(t.run, readDbaseHeader(t.run)), kExitRefused);
+  EXPECT_EQ(firstLine(t.out), "Invalid type code \"#\" in line  3 ");
+  EXPECT_NE(t.out.find("Definition file (.DEF) must contain one of following"),
+            std::string::npos);
+}
+
+TEST(DbfUseDefTest, AMemoTableIsRefusedFirst) {
+  TempWorkDir dir;
+  DbfBuilder b = customerTable();
+  b.field("NOTES", 'M', 10);
+  writeFile("CUST.DBF", b.bytes());
+  writeFile("CUST.DEF", "; mine\r\n");
+  TestRun t;
+  useTable(t.run, "CUST.DBF");
+  t.run.settings.useDef = true;
+  EXPECT_EQ(endStatus(t.run, readDbaseHeader(t.run)), kExitRefused);
+  EXPECT_EQ(firstLine(t.out), "Cannot handle DBF files with memo fields");
+  EXPECT_EQ(fileBytes("CUST.DEF"), "; mine\r\n");
 }
 
 TEST(DbfDefFileTest, NeverWritesOverTheInputOrTheControlFile) {
@@ -451,7 +597,6 @@ TEST(DbfHeadTest, WideNumericFieldWithoutDecimalsIsAccepted) {
   writeFile("T.DBF", b.bytes());
   TestRun t;
   useTable(t.run, "T.DBF");
-  t.run.settings.useDef = true;
   ASSERT_EQ(endStatus(t.run, readDbaseHeader(t.run)), -1);
   EXPECT_EQ(t.run.fieldTable.fields[0].picture, std::string(21, '#'));
   EXPECT_EQ(t.run.fieldTable.fields[1].picture, ".##");
@@ -516,8 +661,7 @@ TEST(DbfCodePageTest, ValuesAndNamesAreDecodedByTheCodePageTheTableNames) {
     if (c.cpgName) writeFile(c.cpgName, c.cpgText);
     TestRun t;
     useTable(t.run, "T.DBF");
-    t.run.settings.useDef = true;
-    t.run.settings.charset = c.charset;
+      t.run.settings.charset = c.charset;
     t.run.settings.bytesOnly = std::string(c.charset) == "BYTES";
     std::string error;
     if (std::string(c.charset) == "CP1252")
@@ -554,7 +698,6 @@ TEST(DbfReadTest, RecordsAreTrimmedFormattedAndDeletedOnesSkipped) {
   writeFile("T.DBF", b.bytes());
   TestRun t;
   useTable(t.run, "T.DBF");
-  t.run.settings.useDef = true;
   ASSERT_EQ(endStatus(t.run, createStagingFile(t.run)), -1);
   ASSERT_EQ(endStatus(t.run, readDbaseHeader(t.run)), -1);
   ASSERT_EQ(endStatus(t.run, readDbaseRecords(t.run)), -1);
@@ -618,8 +761,7 @@ TEST(DbfReadTest, ReadsOnlyTheRecordsThatAreWhollyInTheFile) {
     writeFile("T.DBF", bytes);
     TestRun t;
     useTable(t.run, "T.DBF");
-    t.run.settings.useDef = true;
-    ASSERT_EQ(endStatus(t.run, createStagingFile(t.run)), -1);
+      ASSERT_EQ(endStatus(t.run, createStagingFile(t.run)), -1);
     ASSERT_EQ(endStatus(t.run, readDbaseHeader(t.run)), -1);
     ASSERT_EQ(endStatus(t.run, readDbaseRecords(t.run)), -1);
     EXPECT_EQ(t.run.counters.recordsRead, c.lines);
@@ -635,7 +777,6 @@ TEST(DbfReadTest, EscStopsTheReadingAfterTheRecordsStagedSoFar) {
   writeFile("T.DBF", b.bytes());
   TestRun t("q\x1b");  // another key is taken and ignored
   useTable(t.run, "T.DBF");
-  t.run.settings.useDef = true;
   ASSERT_EQ(endStatus(t.run, createStagingFile(t.run)), -1);
   ASSERT_EQ(endStatus(t.run, readDbaseHeader(t.run)), -1);
   EXPECT_EQ(endStatus(t.run, readDbaseRecords(t.run)), kExitEscape);
@@ -651,7 +792,6 @@ TEST(DbfReadTest, AStagingFileThatCannotBeWrittenStopsAtOnce) {
   writeFile("T.DBF", b.bytes());
   TestRun t;
   useTable(t.run, "T.DBF");
-  t.run.settings.useDef = true;
   ASSERT_EQ(endStatus(t.run, createStagingFile(t.run)), -1);
   ASSERT_EQ(endStatus(t.run, readDbaseHeader(t.run)), -1);
   std::string ignored;
@@ -670,7 +810,6 @@ TEST(DbfReadTest, LinesWiderThanTheColumnAreCounted) {
   writeFile("T.DBF", b.bytes());
   TestRun t;
   useTable(t.run, "T.DBF");
-  t.run.settings.useDef = true;
   t.run.geometry.columnWidth = 39;
   ASSERT_EQ(endStatus(t.run, createStagingFile(t.run)), -1);
   ASSERT_EQ(endStatus(t.run, readDbaseHeader(t.run)), -1);
@@ -723,7 +862,8 @@ TEST_P(RealTableTest, FieldsAndValuesAgreeWithAnotherReader) {
   TempWorkDir dir;
   TestRun t;
   useTable(t.run, table.string());
-  t.run.settings.useDef = true;
+  // Written here, not beside the fixture.
+  t.run.settings.defName = "T.DEF";
   ASSERT_EQ(endStatus(t.run, readDbaseHeader(t.run)), -1);
   const FieldTable& fieldTable = t.run.fieldTable;
   ASSERT_EQ(fieldTable.fieldCount(), static_cast<int>(want.fields.size()));
@@ -786,6 +926,23 @@ TEST_P(RealTableTest, FieldsAndValuesAgreeWithAnotherReader) {
     }
   }
   EXPECT_GT(checked, static_cast<int>(lines.size()));
+
+  // The .DEF file written for it reads back under /USEDEF as the same
+  // layout and gives the same lines.
+  TestRun u;
+  useTable(u.run, table.string());
+  u.run.settings.defName = "T.DEF";
+  u.run.settings.useDef = true;
+  ASSERT_EQ(endStatus(t.run, deleteStagingFile(t.run)), -1);
+  ASSERT_EQ(endStatus(u.run, createStagingFile(u.run)), -1);
+  ASSERT_EQ(endStatus(u.run, readDbaseHeader(u.run)), -1) << u.out;
+  ASSERT_EQ(endStatus(u.run, readDbaseRecords(u.run)), -1) << u.out;
+  ASSERT_EQ(u.run.fieldTable.fieldCount(), fieldTable.fieldCount());
+  for (int i = 0; i < fieldTable.fieldCount(); ++i) {
+    EXPECT_EQ(u.run.fieldTable.fields[i].fieldName, fieldTable.fields[i].fieldName);
+    EXPECT_EQ(u.run.fieldTable.fields[i].picture, fieldTable.fields[i].picture);
+  }
+  EXPECT_EQ(stagedLines(u.run), lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, RealTableTest,
@@ -828,6 +985,8 @@ TEST(DbfDamageTest, MutatedTablesAreRefusedOrReadSafely) {
       }
     }
     writeFile("T.DBF", bytes);
+    // The /USEDEF rounds read the layout of the undamaged table.
+    writeFile("T.DEF", "C 6 0 6 NAME\r\nN 7 2 7 AMOUNT\r\nD 8 0 8 DUE\r\nL 1 0 1 OK\r\n");
     TestRun t;
     useTable(t.run, "T.DBF");
     t.run.settings.useDef = round % 2 != 0;

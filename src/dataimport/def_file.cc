@@ -25,8 +25,9 @@ constexpr size_t kNameLineLimit = 32768;
 constexpr int64_t kPositionLimit = 32768;
 
 // No sound .DEF line comes near this; a longer one (a data file given by
-// mistake, a file with no line ends) is refused rather than held.
-constexpr size_t kDefLineLimit = 64 * 1024;
+// mistake, a file with no line ends) is refused rather than held. An X line
+// may hold a whole name row, which is a record of up to kRecordByteLimit.
+constexpr size_t kDefLineLimit = 2 * 1024 * 1024;
 
 const char* const kExplanation[] = {
     "Definition file (.DEF) must contain one of following in column 1:",
@@ -44,6 +45,18 @@ const char* const kExplanation[] = {
     "  (3) length of field on output",
     "Any fields after these three are treated as comments or field name",
 };
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A whole number as a generated .DEF file writes it: digits, with the "%"
+// that a number too wide for its place gets in front.
+bool isWrittenNumber(std::string_view word) {
+  if (!word.empty() && word[0] == '%') word.remove_prefix(1);
+  if (word.empty()) return false;
+  for (char c : word)
+    if (!isDigit(c)) return false;
+  return true;
+}
 
 struct DefReader {
   Run& run;
@@ -64,6 +77,9 @@ struct DefReader {
   // not a digit is reported, and so is a number too large for a length.
   int number(std::string_view word) {
     if (word == ".") word = "0";
+    // A generated file writes a number too wide for its place with a "%"
+    // in front (a decimal count of 10 or more, for example).
+    if (isWrittenNumber(word) && word[0] == '%') word.remove_prefix(1);
     bool clean = true;
     int value = 0;
     for (char c : word) {
@@ -85,7 +101,8 @@ struct DefReader {
     field.inputLength = number(words.at(2));
     field.decimals = number(words.at(3));
     field.outputLength = number(words.at(4));
-    field.fieldName = words.at(0);
+    field.fieldName = nameWithoutPositions(words.at(0));
+    field.sourceLine = static_cast<int>(std::min<int64_t>(lineNumber, INT32_MAX));
     FieldTable& table = run.fieldTable;
     if (field.fieldName.empty())
       field.fieldName = "FIELD_" + std::to_string(table.fieldCount() + 1);
@@ -104,6 +121,7 @@ struct DefReader {
   void valueLine(char letter, const std::string& line) {
     FieldDef entry;
     entry.typeLetter = letter;
+    entry.sourceLine = static_cast<int>(std::min<int64_t>(lineNumber, INT32_MAX));
     run.fieldTable.fields.push_back(entry);
 
     const size_t equals = line.find('=');
@@ -118,9 +136,10 @@ struct DefReader {
       ++errors;
       return;
     }
-    if (letter == 'X')
+    if (letter == 'X') {
       run.fieldTable.ignoreValue = value;
-    else
+      run.fieldTable.ignoresLines = true;
+    } else
       run.settings.fieldSeparator = value;
   }
 };
@@ -141,10 +160,36 @@ void appendCapped(std::string& out, int64_t columns, std::string_view text,
 
 }  // namespace
 
+std::string nameWithoutPositions(std::string_view rest) {
+  auto dropTrailingBlanks = [](std::string_view& text) {
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  };
+  // Takes the last word off `text` when it is a whole number.
+  auto takeNumber = [](std::string_view& text) {
+    const size_t blank = text.rfind(' ');
+    const size_t start = blank == std::string_view::npos ? 0 : blank + 1;
+    if (!isWrittenNumber(text.substr(start))) return false;
+    text = text.substr(0, start);
+    return true;
+  };
+  std::string_view name = rest;
+  dropTrailingBlanks(name);
+  if (!takeNumber(name) || name.empty() || name.back() != ' ') return std::string(rest);
+  dropTrailingBlanks(name);
+  if (!takeNumber(name)) return std::string(rest);
+  dropTrailingBlanks(name);
+  return std::string(name);
+}
+
 Outcome readDefFile(Run& run) {
+  if (Outcome read = readDefLines(run, DefFileKind::kDelimited); read.stopped())
+    return read;
+  return buildNameLine(run);
+}
+
+Outcome readDefLines(Run& run, DefFileKind kind) {
   FieldTable& table = run.fieldTable;
   table = FieldTable();
-  table.ignoreValue = "\"_";
 
   const std::string& name = run.settings.defName;
   platform::TextReader input;
@@ -187,6 +232,12 @@ Outcome readDefFile(Run& run) {
       case '\0':
         break;
       default:
+        // A table's header may hold other type letters, and so does the
+        // file written for it: they are read back as they were written.
+        if (kind == DefFileKind::kTable && letter >= 'A' && letter <= 'Z') {
+          reader.fieldLine(letter, words);
+          break;
+        }
         reader.report("Invalid type code ", first);
         break;
     }
@@ -201,7 +252,8 @@ Outcome readDefFile(Run& run) {
     for (const char* text : kExplanation) run.console.writeLine(text);
     return Outcome::end(kExitRefused);
   }
-  return buildNameLine(run);
+  table.values.assign(table.fields.size(), std::string());
+  return Outcome::goOn();
 }
 
 // Entries of width 0 (X and Z lines, fields read but not shown) take neither
@@ -259,7 +311,11 @@ Outcome buildNameLine(Run& run) {
 
 void printConversionReport(Run& run) {
   const FieldTable& table = run.fieldTable;
-  run.console.writeLine("Converting /FROM ASCII using " + run.settings.defName);
+  const Settings& s = run.settings;
+  // Under /USEDEF a layout read from the data is written to no file.
+  run.console.writeLine("Converting /FROM ASCII using " +
+                        (s.layoutFromData && s.useDef ? std::string("the layout read from the data")
+                                                      : s.defName));
   run.console.writeLine("  Says ASCII-delimited file has" +
                         numberText(table.fieldCount()) + " fields: " +
                         numberText(table.totalInputWidth) + " characters in, " +

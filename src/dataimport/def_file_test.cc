@@ -143,10 +143,82 @@ TEST(ReadDefTest, IgnoredLinesAndValueLinesTakeTheirPlaces) {
   EXPECT_EQ(table.fields[3].fieldName, "FIELD_4");
 }
 
-TEST(ReadDefTest, DefaultIgnoreValue) {
+TEST(ReadDefTest, WithoutAnXLineNoLineIsIgnored) {
+  // The design's default value (a quote and "_") is not applied.
   DefRun t(joinLines({"C 1 0 1"}));
   ASSERT_EQ(t.read(), -1);
-  EXPECT_EQ(t.run.fieldTable.ignoreValue, "\"_");
+  EXPECT_FALSE(t.run.fieldTable.ignoresLines);
+  DefRun x(joinLines({"C 1 0 1", "X=\"_"}));
+  ASSERT_EQ(x.read(), -1);
+  EXPECT_TRUE(x.run.fieldTable.ignoresLines);
+  EXPECT_EQ(x.run.fieldTable.ignoreValue, "\"_");
+}
+
+TEST(ReadDefTest, TwoWholeNumbersEndingANameAreItsPositions) {
+  struct Case {
+    const char* line;
+    const char* name;
+  } cases[] = {
+      {"N  19 %14  19 A                                1   19", "A"},
+      {"C  20 0  20 Customer name                    1   20", "Customer name"},
+      {"N   8 2   8 Balance due                     23   30", "Balance due"},
+      {"C   2 0   2 F121                          %33001 %33255", "F121"},
+      {"C 2 0 2 Sales 2019 2020", "Sales"},
+      {"C 2 0 2 Sales 2019 2020    1   2", "Sales 2019 2020"},
+      {"C 2 0 2 Q1 2020", "Q1 2020"},
+      {"C 2 0 2 2020", "2020"},
+      {"C 2 0 2 1 2", "FIELD_1"},
+      {"C 2 0 2 Pos 1-2", "Pos 1-2"},
+      {"C 2 0 2 Sales 19 20x", "Sales 19 20x"},
+      {"C 2 0 2 Sales 19 %", "Sales 19 %"},
+  };
+  for (const Case& c : cases) {
+    DefRun t(joinLines({c.line}));
+    ASSERT_EQ(t.read(), -1) << c.line << "\n" << t.out;
+    EXPECT_EQ(t.run.fieldTable.fields[0].fieldName, c.name) << c.line;
+  }
+}
+
+TEST(ReadDefTest, APercentSignMarksANumberTooWideForItsPlace) {
+  DefRun t(joinLines({"N  19 %14  19 A", "C %1000 0 %1000 B"}));
+  ASSERT_EQ(t.read(), -1) << t.out;
+  const FieldTable& table = t.run.fieldTable;
+  EXPECT_EQ(table.fields[0].decimals, 14);
+  EXPECT_EQ(table.fields[0].picture, "####.##############");
+  EXPECT_EQ(table.fields[1].inputLength, 1000);
+  EXPECT_EQ(table.fields[1].outputLength, 1000);
+  // Only in front of digits.
+  for (const char* line : {"N 8 % 8", "N 8 2% 8", "N 8 %%2 8"}) {
+    DefRun bad(joinLines({line}));
+    EXPECT_EQ(bad.read(), 1) << line;
+    EXPECT_EQ(bad.out.rfind("Invalid character \"%\" in line  1 \n", 0), 0u) << bad.out;
+  }
+}
+
+TEST(ReadDefTest, FieldLinesKnowTheirLineNumbers) {
+  DefRun t(joinLines({"; comment", "", "C 1 0 1", "X=#", "N 2 0 2"}));
+  ASSERT_EQ(t.read(), -1);
+  const FieldTable& table = t.run.fieldTable;
+  EXPECT_EQ(table.fields[0].sourceLine, 3);
+  EXPECT_EQ(table.fields[1].sourceLine, 4);
+  EXPECT_EQ(table.fields[2].sourceLine, 5);
+}
+
+TEST(ReadDefTest, OtherTypeLettersAreFieldsOnlyInATablesFile) {
+  DataRun t;
+  writeFile("t.def", joinLines({"C 4 0 4 A", "F 6 2 6 RATIO", "i 4 0 4 Count"}));
+  t.run.settings.defName = "T.DEF";
+  ASSERT_EQ(endStatus(t.run, readDefLines(t.run, DefFileKind::kTable)), -1) << t.out;
+  ASSERT_EQ(t.run.fieldTable.fieldCount(), 3);
+  EXPECT_EQ(t.run.fieldTable.fields[1].typeLetter, 'F');
+  EXPECT_EQ(t.run.fieldTable.fields[2].typeLetter, 'I');
+  EXPECT_EQ(t.run.fieldTable.fields[2].fieldName, "Count");
+  DataRun d;  // a directory of its own
+  writeFile("t.def", joinLines({"C 4 0 4 A", "F 6 2 6 RATIO", "i 4 0 4 Count"}));
+  d.run.settings.defName = "T.DEF";
+  EXPECT_EQ(endStatus(d.run, readDefFile(d.run)), 1);
+  EXPECT_EQ(d.out.rfind("Invalid type code \"F\" in line  2 \n"
+                        "Invalid type code \"i\" in line  3 \n", 0), 0u) << d.out;
 }
 
 TEST(ReadDefTest, ErrorsAreReportedInLineOrderThenExplained) {
@@ -206,7 +278,8 @@ TEST(ReadDefTest, AnyLineEndGivesTheSameTable) {
 }
 
 TEST(ReadDefTest, ALineOverTheLimitIsRefused) {
-  const std::string comment = "; " + std::string(64 * 1024 - 2, 'c');
+  // An X line may hold a whole name row of a delimited file.
+  const std::string comment = "; " + std::string(2 * 1024 * 1024 - 2, 'c');
   struct Case {
     std::string bytes;
     int status;
@@ -215,10 +288,10 @@ TEST(ReadDefTest, ALineOverTheLimitIsRefused) {
       {"C 2 0 2\r\n" + comment + "\r\nN 3 1 4\r\n", -1, ""},
       {"C 2 0 2\r\n" + comment + "c\r\nN 3 1 4\r\n", 1,
        "Could not read the field definition file TEST.DEF: line 2 is longer "
-       "than 65536 bytes\n"},
+       "than 2097152 bytes\n"},
       {"C 2 0 2\n" + comment + comment, 1,
        "Could not read the field definition file TEST.DEF: line 2 is longer "
-       "than 65536 bytes\n"},
+       "than 2097152 bytes\n"},
   };
   for (const Case& c : cases) {
     DefRun t(c.bytes);

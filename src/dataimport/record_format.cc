@@ -109,6 +109,9 @@ class LineBuilder {
     text_.resize(at_);
   }
   int64_t length() const { return length_; }
+  // The columns up to the end of the last field, without a gap after it.
+  int64_t fieldsLength() const { return fieldsLength_; }
+  void endField() { fieldsLength_ = length_; }
 
  private:
   // /CHARSET=BYTES reads every value by bytes; otherwise each by the line
@@ -136,6 +139,7 @@ class LineBuilder {
   size_t at_ = 0;     // bytes written to text_
   int64_t used_ = 0;  // columns in text_
   int64_t length_ = 0;
+  int64_t fieldsLength_ = 0;
 };
 
 }  // namespace
@@ -182,10 +186,14 @@ Outcome stageFormattedRecord(Run& run) {
       default:
         break;
     }
+    line.endField();
     if (i != count - 1) line.append(gap, static_cast<int64_t>(gap.size()));
   }
 
   if (line.length() > run.geometry.columnWidth) ++run.counters.linesTruncated;
+  // Fields past the columns a staged line keeps are lost to the page, to
+  // /PRINT and to the sums; the run reports how many lines lost them.
+  if (line.fieldsLength() > kRecordLength) ++run.counters.linesCut;
   line.pad();
   return stageLine(run);
 }

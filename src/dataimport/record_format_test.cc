@@ -223,5 +223,27 @@ TEST(FormatRecordTest, FieldsArePaddedAndCutByDisplayColumns) {
   }
 }
 
+TEST(FormatRecordTest, RecordsWiderThanAStagedLineAreCounted) {
+  struct Case {
+    const char* what;
+    std::vector<FieldDef> fields;
+    int64_t cut;
+  } cases[] = {
+      {"200 columns", {field('C', 1, 99), field('C', 1, 99)}, 0},
+      {"201 columns", {field('C', 1, 99), field('C', 1, 100)}, 1},
+      {"only the gap after the last shown field is past 200",
+       {field('C', 1, 99), field('C', 1, 99), field('C', 1, 0)}, 0},
+      {"a field past 200", {field('C', 1, 199), field('N', 1, 9, 2)}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DataRun t;
+    t.setFields(c.fields);
+    ASSERT_EQ(endStatus(t.run, stageFormattedRecord(t.run)), -1);
+    ASSERT_EQ(endStatus(t.run, stageFormattedRecord(t.run)), -1);
+    EXPECT_EQ(t.run.counters.linesCut, 2 * c.cut);
+  }
+}
+
 }  // namespace
 }  // namespace folioset

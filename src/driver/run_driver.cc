@@ -14,6 +14,7 @@
 #include "dataimport/ascii_records.h"
 #include "dataimport/dbase.h"
 #include "dataimport/def_file.h"
+#include "dataimport/delimited_layout.h"
 #include "options/help.h"
 #include "options/options.h"
 #include "options/output_policy.h"
@@ -88,6 +89,17 @@ void printStatistics(Run& run) {
   }
   con.write("  Lines written");
   con.write(numberItem(c.linesStaged));
+  con.endLine();
+}
+
+// Lines wider than a staged line keeps lost their end; said once, last.
+void reportCutLines(Run& run) {
+  if (run.counters.linesCut == 0) return;
+  platform::Console& con = run.console;
+  con.write("  Lines longer than");
+  con.write(numberItem(kRecordLength));
+  con.write("characters cut:");
+  con.write(numberItem(run.counters.linesCut));
   con.endLine();
 }
 
@@ -176,7 +188,8 @@ Outcome settleSettings(Run& run) {
   if (Outcome checked = checkSettings(run); checked.stopped()) return checked;
   if (Outcome ranges = parseRangeLists(run); ranges.stopped()) return ranges;
   if (s.inputKind == InputKind::kDelimited) {
-    if (Outcome fields = readDefFile(run); fields.stopped()) return fields;
+    Outcome fields = s.layoutFromData ? readLayoutFromData(run) : readDefFile(run);
+    if (fields.stopped()) return fields;
     printConversionReport(run);
   } else if (s.inputKind == InputKind::kDbase) {
     if (Outcome header = readDbaseHeader(run); header.stopped()) return header;
@@ -245,6 +258,7 @@ Outcome runPhases(Run& run) {
       return Outcome::stop("Cannot create " + s.outputName + ": " + error);
   }
   reportLabelOverflows(run);
+  reportCutLines(run);
   return Outcome::goOn();
 }
 

@@ -181,15 +181,80 @@ TEST(ValidateTest, ADirectoryIsNotAnInputFile) {
             "Could not find SUB\n");
 }
 
-TEST(ValidateTest, AsciiInputNeedsItsDefFile) {
+TEST(ValidateTest, AsciiInputWithoutDefFileHasItsLayoutReadFromTheData) {
   auto v = validate([](Settings& s) {
     s.inputKind = InputKind::kDelimited;
     s.longLines = LongLines::kWrap;
   });
+  ASSERT_EQ(v->status, -1) << v->t.out;
+  EXPECT_TRUE(v->t.run.settings.layoutFromData);
+  EXPECT_EQ(letter(v->t.run.settings.longLines), "N");
+  EXPECT_EQ(v->t.out,
+            std::string(kNamesOk) +
+                "Layout read from the data: 1 fields separated by \",\", no name line\n"
+                "Field definition file written: IN.DEF\n"
+                "Converting /FROM ASCII using IN.DEF\n"
+                "  Says ASCII-delimited file has 1 fields:  4 characters in,  7 chars out\n" +
+                kDefaultReport + "  /FROM ASCII=,   /DEF=IN.DEF  /GAP= 2 \n");
+  EXPECT_EQ(fileBytes("IN.DEF"),
+            "; IN.DEF created 03-05-2024\r\n"
+            "; Positions in far left are positions on output\r\n"
+            "C   4 0   7 FIELD_1                          1    7\r\n");
+}
+
+TEST(ValidateTest, AsciiInputNeedsTheDefFileItNames) {
+  auto v = validate([](Settings& s) {
+    s.inputKind = InputKind::kDelimited;
+    s.defName = "MINE.DEF";
+  });
+  EXPECT_EQ(v->status, kExitRefused);
+  EXPECT_EQ(v->beforeHelp(),
+            std::string(kNamesOk) + "Could not find the field definition file MINE.DEF\n");
+  EXPECT_TRUE(v->helpShown());
+  EXPECT_FALSE(fs::exists("MINE.DEF"));
+}
+
+TEST(ValidateTest, AnythingOfTheDefaultDefNameIsNeverWrittenOver) {
+  // A directory, and a link that leads nowhere: both are the user's.
+  for (int kind = 0; kind < 2; ++kind) {
+    auto v = validate([kind](Settings& s) {
+      s.inputKind = InputKind::kDelimited;
+      if (kind == 0)
+        fs::create_directory("in.def");
+      else
+        fs::create_symlink("nowhere.def", "IN.DEF");
+    });
+    EXPECT_EQ(v->status, kExitRefused) << kind;
+    EXPECT_EQ(v->beforeHelp(),
+              std::string(kNamesOk) + "Could not find the field definition file IN.DEF\n")
+        << kind;
+    EXPECT_FALSE(fs::exists("nowhere.def"));
+  }
+}
+
+TEST(ValidateTest, TheLayoutOfStandardInputIsNotReadFromTheData) {
+  auto v = validate([](Settings& s) {
+    s.inputKind = InputKind::kDelimited;
+    s.inputName = kStandardInputName;
+    s.inputTyped = kStreamName;
+  });
+  EXPECT_EQ(v->status, kExitRefused);
+  EXPECT_NE(v->beforeHelp().find(
+                "The layout of (standard input) can be read from its data only in a "
+                "file: give its .DEF file with /DEF=\n"),
+            std::string::npos)
+      << v->t.out;
+}
+
+TEST(ValidateTest, UseDefForATableNeedsItsDefFile) {
+  auto v = validate([](Settings& s) {
+    s.inputKind = InputKind::kDbase;
+    s.useDef = true;
+  });
   EXPECT_EQ(v->status, kExitRefused);
   EXPECT_EQ(v->beforeHelp(),
             std::string(kNamesOk) +
-                "Could not find the field definition file IN.DEF\n");
+                "Could not find the field definition file IN.DEF that /USEDEF reads\n");
   EXPECT_TRUE(v->helpShown());
 }
 

@@ -15,7 +15,7 @@ const char* const kScreen1[] = {
     "FOLIOSET " FOLIOSET_VERSION
     " -- multi-column print-ready pages from text and data files",
     "  FOLIOSET infile outfile [ /OVERWRITE | /-OVERWRITE | /OVERASK ]",
-    "    [ /DELIM=\"string\" ] [ /PAPER=name ] [ /FONT=\"family\" ]",
+    "    [ /DELIM=\"string\" ] [ /PAPER=name ] [ /FONT=\"family\" ] [ /LANDSCAPE ]",
     "    [ /LINES=n ] [ /WIDTH=n ] [ /EJECT | /-EJECT ] ",
     "    [ /COLUMNS=n ] [ /WRAP | /-WRAP [ /INDENT=n ] | /REFLOW ]",
     "    [ /Ccontrol_file ] [ /SETUP=\"string\" ] [ /RESET=\"string\" ]",
@@ -25,7 +25,7 @@ const char* const kScreen1[] = {
     "    [ /SKIP | /MISSING | /ABORT ] [ /GAP n ] [ /USEDEF ] [ /TALLY ]",
     "    [ /SUM={ col_spec | var_spec } ] [ /BREAK={ col_spec | var_spec } ]",
     "    [ /PRINT={ col_spec | var_spec } ] [ /? ]",
-    "    [ /CHARSET=name ] [ /TABS=n ] [ /PDF | /-PDF ] [ /LANDSCAPE ]",
+    "    [ /CHARSET=name ] [ /TABS=n ] [ /PDF | /-PDF ] [ /NAMES | /-NAMES ]",
     "where:",
     "  infile     is the name of the text file to process",
     "  outfile    is the name of the output file to create",
@@ -79,13 +79,15 @@ const char* const kScreen3[] = {
     "    the TITLE, HEADER, or FOOTER.  For example, /TITLEB=\"*\"",
     "    generates a full line of asterisks below the last title line.",
     "  /FROM ASCII specifies that the input file is ASCII-delimited (with quotes",
-    "    around character strings and commas between fields):  Requires /DEF=deffile",
+    "    around character strings and commas between fields).  Without a .DEF",
+    "    file the layout is read from the data and written to one (infile.DEF)",
     "  /FROM ASCII=char specifies that the input file is ASCII-delimited (with quotes",
-    "    around character strings and the character \"char\" between",
-    "    fields:  Requires /DEF=deffile parameter",
+    "    around character strings and the character \"char\" between fields)",
     "  /FROM DBF specifies that the input file is a dBaseIII file.",
     "  /DEF=deffile is used if the data are ASCII-delimited and provides a file name",
     "    for a definition file telling the routine what each field is",
+    "  /NAMES says the first line of ASCII-delimited data holds the column names;",
+    "    /-NAMES says it does not.  Default: as the data show",
 };
 
 const char* const kScreen4[] = {
@@ -96,9 +98,9 @@ const char* const kScreen4[] = {
     "  /ABORT tells the routine to abort when it runs into invalid or missing",
     "    data.  This is typically the default for the routine.  /SKIP, ",
     "    /MISSING, and /ABORT are mutually exclusive.",
-    "  /USEDEF is for .DBF source files only and indicates that the program",
-    "    should use an existing .DEF file instead of using dBase's internal info:",
-    "    if /USEDEF is not specified for a .DBF input file, one will be created",
+    "  /USEDEF says to use the existing .DEF file (one you edited) instead of",
+    "    dBase's internal info, or of the layout read from ASCII-delimited data;",
+    "    without /USEDEF a .DEF file is written for a .DBF input file",
     "  /GAP n says to add n spaces between variables for ASCII-delimited or",
     "    dBase files, defaults to /GAP 2",
     "  /TALLY says to tally the number of items, uses /BREAK if specified",
@@ -108,9 +110,14 @@ const char* const kScreen4[] = {
     "    when the value in the column/variable specification changes.  See docs.",
     "  /PRINT={ col_spec | var_spec } says to restrict printing to the given",
     "    column/variable specification.  See documentation.",
+};
+
+const char* const kScreen5[] = {
     "  /PDF says to write a PDF file, also the default for an outfile ending .pdf",
     "    (/-PDF: text); /PAPER=name (A4, LETTER, ...; default: the system's) and",
     "    /LANDSCAPE set the sheet, /FONT=\"family\" the font.  Default: Monospace",
+    "  Examples:  FOLIOSET sales.csv sales.prn /FROM ASCII   (writes sales.def)",
+    "             FOLIOSET eire.dbf eire.prn /USEDEF   (reads the edited eire.def)",
     "  /? or HELP or /HELP  gives you this syntactical help",
 };
 
@@ -131,6 +138,8 @@ int showHelp(Run& run, int status) {
   printScreen(run, kScreen3);
   if (!pausePrompt(run, "options continue")) return kExitEscape;
   printScreen(run, kScreen4);
+  if (!pausePrompt(run, "options continue")) return kExitEscape;
+  printScreen(run, kScreen5);
   return status;
 }
 

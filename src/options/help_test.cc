@@ -54,21 +54,23 @@ std::vector<std::string> linesOf(const std::string& text) {
   return lines;
 }
 
-TEST(HelpTest, FourScreensWithAPromptBetweenEach) {
-  HelpRun h({"a", std::string("\0H", 2), "b"});
+TEST(HelpTest, FiveScreensWithAPromptBetweenEach) {
+  HelpRun h({"a", std::string("\0H", 2), "b", "c"});
   EXPECT_EQ(showHelp(h.run, 1), 1);
-  EXPECT_EQ(h.keyboard.discards, 3);
+  EXPECT_EQ(h.keyboard.discards, 4);
 
   std::vector<std::string> lines = linesOf(h.out);
-  ASSERT_EQ(lines.size(), 23u + 1 + 23 + 1 + 21 + 1 + 23);
+  ASSERT_EQ(lines.size(), 23u + 1 + 23 + 1 + 23 + 1 + 19 + 1 + 6);
   EXPECT_EQ(lines[0] + "\n", helpBanner());
   EXPECT_EQ(lines[1],
             "  FOLIOSET infile outfile [ /OVERWRITE | /-OVERWRITE | /OVERASK ]");
   EXPECT_EQ(lines[3], "    [ /LINES=n ] [ /WIDTH=n ] [ /EJECT | /-EJECT ] ");
   EXPECT_EQ(lines[6],
             "    [ /{ TITLE | HEADER | FOOTER }[ R | C | L ][ 1 to 5]=\"text\" ]");
-  EXPECT_EQ(lines[2], "    [ /DELIM=\"string\" ] [ /PAPER=name ] [ /FONT=\"family\" ]");
-  EXPECT_EQ(lines[12], "    [ /CHARSET=name ] [ /TABS=n ] [ /PDF | /-PDF ] [ /LANDSCAPE ]");
+  EXPECT_EQ(lines[2],
+            "    [ /DELIM=\"string\" ] [ /PAPER=name ] [ /FONT=\"family\" ] [ /LANDSCAPE ]");
+  EXPECT_EQ(lines[12],
+            "    [ /CHARSET=name ] [ /TABS=n ] [ /PDF | /-PDF ] [ /NAMES | /-NAMES ]");
   EXPECT_EQ(lines[22],
             "  /-EJECT    says to not add a page eject after each page.  "
             "Default: /-EJECT");
@@ -85,8 +87,21 @@ TEST(HelpTest, FourScreensWithAPromptBetweenEach) {
             "TITLEs (top of each");
   EXPECT_EQ(lines[57],
             "    The only label with a default is: /TITLE1C=\"Page ^B\".");
-  EXPECT_EQ(lines[69] + "\n", kPrompt);
-  EXPECT_EQ(lines[70],
+  EXPECT_EQ(lines[61],
+            "  /FROM ASCII specifies that the input file is ASCII-delimited (with quotes");
+  EXPECT_EQ(lines[63],
+            "    file the layout is read from the data and written to one (infile.DEF)");
+  EXPECT_EQ(lines[69],
+            "  /NAMES says the first line of ASCII-delimited data holds the column names;");
+  EXPECT_EQ(lines[71] + "\n", kPrompt);
+  EXPECT_EQ(lines[79],
+            "  /USEDEF says to use the existing .DEF file (one you edited) instead of");
+  EXPECT_EQ(lines[91] + "\n", kPrompt);
+  EXPECT_EQ(lines[92],
+            "  /PDF says to write a PDF file, also the default for an outfile ending .pdf");
+  EXPECT_EQ(lines[lines.size() - 3],
+            "  Examples:  FOLIOSET sales.csv sales.prn /FROM ASCII   (writes sales.def)");
+  EXPECT_EQ(lines[72],
             "  /SKIP indicates that invalid records are to be skipped; "
             "otherwise the ");
   EXPECT_EQ(lines.back(),

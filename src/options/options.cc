@@ -151,6 +151,7 @@ Outcome runPass(Run& run, TokenList& tokens, const TokenList& typed,
         s.inputKind = InputKind::kDelimited;
         if (tokens.at(i + 2).size() == 1) {
           s.fieldSeparator = tokens.at(i + 2);
+          s.separatorGiven = true;
           ++i;
         }
       } else if (kind == "DBF" || kind == "DBASE") {
@@ -174,6 +175,10 @@ Outcome runPass(Run& run, TokenList& tokens, const TokenList& typed,
       s.useDef = true;
     } else if (u == "/-USEDEF") {
       s.useDef = false;
+    } else if (u == "/NAMES") {
+      s.nameRow = NameRow::kForce;
+    } else if (u == "/-NAMES") {
+      s.nameRow = NameRow::kForbid;
     } else if (u == "/TALLY") {
       s.tally = true;
     } else if (u == "/-TALLY") {
@@ -226,6 +231,8 @@ void applyPassDefaults(Settings& s) {
   s.breakText.clear();
   s.sumText.clear();
   s.fieldSeparator = ",";
+  s.separatorGiven = false;
+  s.nameRow = NameRow::kDetect;
   s.columnDelimiter = " | ";
   s.columnsText = "2";
   s.inputKind = InputKind::kText;

@@ -88,6 +88,12 @@ TEST(ParseOptionsTest, EveryRowOfTheOptionTable) {
   auto flags = [](const Settings& s) { return letters(s.badRecords); };
   auto gap = [](const Settings& s) { return s.gapText; };
   auto usedef = [](const Settings& s) { return letter(s.useDef); };
+  auto nameRow = [](const Settings& s) {
+    return std::string(s.nameRow == NameRow::kForce    ? "force"
+                       : s.nameRow == NameRow::kForbid ? "forbid"
+                                                       : "detect");
+  };
+  auto given = [](const Settings& s) { return letter(s.separatorGiven) + s.fieldSeparator; };
   auto tally = [](const Settings& s) { return letter(s.tally); };
   auto sum = [](const Settings& s) { return s.sumText; };
   auto brk = [](const Settings& s) { return s.breakText; };
@@ -143,6 +149,13 @@ TEST(ParseOptionsTest, EveryRowOfTheOptionTable) {
       {"/GAP 3", gap, "3"},
       {"/USEDEF", usedef, "Y"},
       {"/USEDEF /-USEDEF", usedef, "N"},
+      {"a b", nameRow, "detect"},
+      {"/NAMES", nameRow, "force"},
+      {"-names", nameRow, "force"},
+      {"/-NAMES", nameRow, "forbid"},
+      {"/NAMES /-NAMES", nameRow, "forbid"},
+      {"/FROM ASCII", given, "N,"},
+      {"/FROM ASCII ;", given, "Y;"},
       {"/TALLY", tally, "Y"},
       {"/TALLY /-TALLY", tally, "N"},
       {"/SUM=v1", sum, "V1"},

@@ -174,10 +174,28 @@ Outcome checkFileNames(Run& run) {
 
 Outcome checkSettings(Run& run) {
   Settings& s = run.settings;
+  // A name the user gave must be there; the default one may be missing.
+  const bool defNamed = !s.defName.empty();
   applyDefaultDefName(s);
-  if (s.inputKind == InputKind::kDelimited && !platform::isReadableFile(s.defName))
-    return Outcome::refuse("Could not find the field definition file " +
-                           s.defName);
+  s.layoutFromData = false;
+  if (s.inputKind == InputKind::kDelimited && !platform::isReadableFile(s.defName)) {
+    // Anything else of the default name (a file that cannot be read, a
+    // directory, a link to nowhere) is the user's and is never written over.
+    if (defNamed || platform::pathExists(s.defName))
+      return Outcome::refuse("Could not find the field definition file " +
+                             s.defName);
+    // The layout is read from the data in a pass of its own before the
+    // records are read: the input must be there to be read twice.
+    if (s.inputIsStandardInput() || !platform::isRegularFile(s.inputPath()))
+      return Outcome::refuse("The layout of " + s.inputName +
+                             " can be read from its data only in a file: give its"
+                             " .DEF file with /DEF=");
+    s.layoutFromData = true;
+  }
+  if (s.inputKind == InputKind::kDbase && s.useDef &&
+      !platform::isReadableFile(s.defName))
+    return Outcome::refuse("Could not find the field definition file " + s.defName +
+                           " that /USEDEF reads");
   if (s.isDataInput()) s.longLines = LongLines::kTruncate;
 
   OptionValues v = readValues(s);

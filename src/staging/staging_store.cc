@@ -75,13 +75,8 @@ std::string& stagingScratch() {
   return scratch;
 }
 
-}  // namespace
-
-void setStageBuffer(Run& run, std::string_view text) {
-  setStageBuffer(run, text, textReading(run.settings, text));
-}
-
-void setStageBuffer(Run& run, std::string_view text, TextReading reading) {
+// The buffer filled from a text, cut or padded; nothing is counted.
+void fillStageBuffer(Run& run, std::string_view text, TextReading reading) {
   std::string& buffer = run.stageBuffer;
   if (reading == TextReading::kCodePoints) {
     std::string& line = stagingScratch();
@@ -105,12 +100,8 @@ void setStageBuffer(Run& run, std::string_view text, TextReading reading) {
   std::memset(&buffer[kept], ' ', kRecordLength - kept);
 }
 
-void setStageBuffer(Run& run, std::string_view lead, std::string_view text) {
-  setStageBuffer(run, lead, text, textReading(run.settings, text));
-}
-
-void setStageBuffer(Run& run, std::string_view lead, std::string_view text,
-                    TextReading reading) {
+void fillStageBuffer(Run& run, std::string_view lead, std::string_view text,
+                     TextReading reading) {
   if (reading == TextReading::kCodePoints) {
     std::string& line = stagingScratch();
     line.assign(lead.substr(0, kRecordLength));
@@ -119,16 +110,17 @@ void setStageBuffer(Run& run, std::string_view lead, std::string_view text,
     run.stageBuffer.swap(line);
     return;
   }
-  setStageBuffer(run, lead, TextReading::kBytes);
+  fillStageBuffer(run, lead, TextReading::kBytes);
   const size_t at = std::min(lead.size(), static_cast<size_t>(kRecordLength));
   const size_t kept = std::min(text.size(), kRecordLength - at);
   if (kept > 0) std::memcpy(&run.stageBuffer[at], text.data(), kept);
 }
 
-void setStageBuffer(Run& run, std::string_view lead, std::string_view text, int64_t columns) {
+void fillStageBuffer(Run& run, std::string_view lead, std::string_view text,
+                     int64_t columns) {
   if (lead.size() >= static_cast<size_t>(kRecordLength) ||
       static_cast<int64_t>(lead.size()) + columns > kRecordLength) {
-    setStageBuffer(run, lead, text, TextReading::kCodePoints);
+    fillStageBuffer(run, lead, text, TextReading::kCodePoints);
     return;
   }
   // Filled in place: the buffer keeps its storage from line to line.
@@ -140,6 +132,42 @@ void setStageBuffer(Run& run, std::string_view lead, std::string_view text, int6
   if (!lead.empty()) std::memcpy(out, lead.data(), lead.size());
   if (!text.empty()) std::memcpy(out + lead.size(), text.data(), text.size());
   std::memset(out + lead.size() + text.size(), ' ', blanks);
+}
+
+// True when `lead` and `text` together are wider than a staged line. A
+// text of no more bytes than that has no more columns either.
+bool widerThanRecord(std::string_view lead, std::string_view text, TextReading reading) {
+  const size_t room = static_cast<size_t>(kRecordLength);
+  if (lead.size() + text.size() <= room) return false;
+  if (lead.size() >= room || reading == TextReading::kBytes) return true;
+  return prefixWithin(text, kRecordLength - static_cast<int64_t>(lead.size()), reading).bytes <
+         text.size();
+}
+
+}  // namespace
+
+void setStageBuffer(Run& run, std::string_view text) {
+  setStageBuffer(run, text, textReading(run.settings, text));
+}
+
+void setStageBuffer(Run& run, std::string_view text, TextReading reading) {
+  if (widerThanRecord({}, text, reading)) ++run.counters.linesCut;
+  fillStageBuffer(run, text, reading);
+}
+
+void setStageBuffer(Run& run, std::string_view lead, std::string_view text) {
+  setStageBuffer(run, lead, text, textReading(run.settings, text));
+}
+
+void setStageBuffer(Run& run, std::string_view lead, std::string_view text,
+                    TextReading reading) {
+  if (widerThanRecord(lead, text, reading)) ++run.counters.linesCut;
+  fillStageBuffer(run, lead, text, reading);
+}
+
+void setStageBuffer(Run& run, std::string_view lead, std::string_view text, int64_t columns) {
+  if (static_cast<int64_t>(lead.size()) + columns > kRecordLength) ++run.counters.linesCut;
+  fillStageBuffer(run, lead, text, columns);
 }
 
 Outcome createStagingFile(Run& run) {
@@ -159,7 +187,8 @@ Outcome putStageRecord(Run& run) {
     std::string& selected = run.staging.printSelection;
     selected.clear();
     appendPrintColumns(run, run.stageBuffer, 0, selected);
-    setStageBuffer(run, selected);
+    // What the line lost was counted when it was set.
+    fillStageBuffer(run, selected, textReading(run.settings, selected));
   }
   // Short only if set from outside; a longer one holds more bytes than
   // columns, and is stored whole.

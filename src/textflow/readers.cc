@@ -347,9 +347,10 @@ Outcome truncationReader(Run& run, platform::TextReader& input) {
       if (Outcome staged = stageMeasured(run, before, shown); staged.stopped()) return staged;
       continue;
     }
-    // The parts around a form feed are not cut to the column.
+    // The parts around a form feed are not cut to the column, only to the
+    // columns a staged line keeps.
     if (!before.empty()) {
-      if (Outcome staged = stageText(run, columnsOf(before, kRecordLength, reading), reading);
+      if (Outcome staged = stageText(run, before, reading);
           staged.stopped())
         return staged;
     }
@@ -371,7 +372,7 @@ Outcome truncationReader(Run& run, platform::TextReader& input) {
         return staged;
     }
     if (!after.empty()) {
-      if (Outcome staged = stageText(run, columnsOf(after, kRecordLength, reading), reading);
+      if (Outcome staged = stageText(run, after, reading);
           staged.stopped())
         return staged;
     }

@@ -624,6 +624,44 @@ TEST(DisplayColumnsTest, ALongLineReflowsAsItComes) {
   EXPECT_EQ(rebuilt, "x " + words);
 }
 
+// A staged line keeps 200 columns: what a line of a wider column loses
+// there is counted, once a line, whatever the mode.
+TEST(CutLinesTest, LinesWiderThanAStagedLineAreCounted) {
+  const std::string wide = std::string(250, 'w');
+  const std::string cjk = "\xe4\xb8\xad";  // one character, two columns
+  struct Case {
+    const char* what;
+    std::string bytes;
+    Reader reader;
+    int columnWidth;
+    int64_t cut;
+  } cases[] = {
+      {"a column of 80 truncates, nothing is cut at 200", wide + "\r\n", truncationReader, 80, 0},
+      {"a column of 300 stages 200", wide + "\r\nshort\r\n" + wide + "\r\n", truncationReader,
+       300, 2},
+      {"exactly 200", std::string(200, 'x') + "\r\n", truncationReader, 300, 0},
+      {"201 display columns", std::string(199, 'x') + cjk + "\r\n", truncationReader, 300, 1},
+      {"200 columns in more bytes", std::string(100, 'x') + [&] {
+         std::string s;
+         for (int i = 0; i < 50; ++i) s += cjk;
+         return s;
+       }() + "\r\n",
+       truncationReader, 300, 0},
+      {"the parts around a form feed", wide + "\fab\r\n", truncationReader, 80, 1},
+      {"wrapped pieces of a column of 300", std::string(500, 'w') + "\r\n", wrapReader, 300, 1},
+      {"reflowed lines of a column of 300", wide + "\r\n", reflowReader, 300, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Shape s;
+    s.columnWidth = c.columnWidth;
+    s.columnCount = 1;
+    ReaderRun r(c.bytes, s);
+    ASSERT_EQ(r.read(c.reader), -1);
+    EXPECT_EQ(r.run.counters.linesCut, c.cut);
+  }
+}
+
 TEST(ReadersTest, EmptyFileStagesNothingInAnyMode) {
   for (Reader reader : {truncationReader, wrapReader, reflowReader}) {
     ReaderRun r("");

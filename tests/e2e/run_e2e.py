@@ -10,9 +10,16 @@ A case directory holds:
   expect/files/  files that must exist afterwards besides those of in/
   expect/removed optional: names of in/ files that must be gone
 
+A .DEF file the program writes begins with "; NAME created mm-dd-yyyy", the
+date of the run. A written file whose first line holds today's date (the
+local date at the start or the end of the run) is compared, and stored by
+--update, with MM-DD-YYYY in its place; so is the date of an expected file.
+
 Usage: run_e2e.py [--update] BINARY CASES_DIR [FILTER]
 """
+import datetime
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -20,6 +27,25 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "toolkit"))
 from runs import first_difference, read_bytes, snapshot, work_dir  # noqa: E402
+
+
+DATE_MASK = b"MM-DD-YYYY"
+DEF_FIRST_LINE = re.compile(rb"\A(; [^\r\n]* created )(\d\d-\d\d-\d\d\d\d)(\r\n)")
+
+
+def mask_def_date(data, dates=None):
+    """The first line of a generated .DEF file with its date masked: any date
+    (dates None), or one of `dates`."""
+    if not data:
+        return data
+    m = DEF_FIRST_LINE.match(data)
+    if not m or (dates is not None and m.group(2) not in dates):
+        return data
+    return m.group(1) + DATE_MASK + m.group(3) + data[m.end():]
+
+
+def local_date():
+    return datetime.datetime.now().strftime("%m-%d-%Y").encode()
 
 
 def run_case(binary, case_dir, update):
@@ -32,14 +58,16 @@ def run_case(binary, case_dir, update):
         in_dir = os.path.join(case_dir, "in")
         if os.path.isdir(in_dir):
             shutil.copytree(in_dir, work, dirs_exist_ok=True, symlinks=True)
-        before = snapshot(work)
+        dates = {local_date()}
+        before = {k: mask_def_date(v, dates) for k, v in snapshot(work).items()}
         # Keys come from a file, not a pipe: a poll must see them at once.
         with tempfile.TemporaryFile() as keys:
             keys.write(stdin)
             keys.seek(0)
             proc = subprocess.run([binary] + args, cwd=work, stdin=keys,
                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
-        after = snapshot(work)
+        dates.add(local_date())
+        after = {k: mask_def_date(v, dates) for k, v in snapshot(work).items()}
         produced = {k: v for k, v in after.items() if before.get(k, b"\0missing") != v}
         removed = sorted(k for k in before if k not in after)
         expect = os.path.join(case_dir, "expect")
@@ -68,8 +96,8 @@ def run_case(binary, case_dir, update):
             problems.append("stdout differs:\n" + first_difference(want_stdout, proc.stdout))
         if proc.stderr:
             problems.append("stderr: %r" % proc.stderr[:500])
-        want_files = snapshot(os.path.join(expect, "files")) if os.path.isdir(
-            os.path.join(expect, "files")) else {}
+        want_files = {k: mask_def_date(v) for k, v in snapshot(os.path.join(expect, "files")).items()} \
+            if os.path.isdir(os.path.join(expect, "files")) else {}
         for name, data in want_files.items():
             if name not in after:
                 problems.append("missing file %s" % name)

@@ -28,7 +28,7 @@ OPTION_WORDS = [
     "/OVERASK", "/WID=", "/WIDTH=", "/EJECT", "/-EJECT", "/DELIM", "/HEADER",
     "/FOOTER", "/TITLET", "/TITLEB", "/SETUP", "/RESET", "/FROM ASCII",
     "/FROM DELIM", "/FROM DBF", "/FROM DBASE", "/DEF=", "/SKIP", "/MISSING",
-    "/ABORT", "/GAP", "/USEDEF", "/-USEDEF", "/TALLY", "/-TALLY", "/SUM=",
+    "/ABORT", "/GAP", "/USEDEF", "/-USEDEF", "/NAMES", "/-NAMES", "/TALLY", "/-TALLY", "/SUM=",
     "/BREAK=", "/PRINT=", "/CHARSET=", "/TABS=", "/PDF", "/-PDF", "/PAPER=",
     "/LANDSCAPE", "/-LANDSCAPE", "/FONT=", "PAPERSIZE",
     "^B", "^C", "^D", "^T", "^A", "^I", "^N", "{TEMP}.TXT",

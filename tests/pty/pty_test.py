@@ -133,7 +133,7 @@ def runs_below_earlier_output(binary, work):
     check_no_wipes(seen)
     prompt = "options continue -- press any key, Esc to abort"
     status, seen, _, _ = run_on_pty(binary, ["missing.txt", "x.prn"], work,
-                                    [(prompt, " "), (prompt, " "), (prompt, " ")])
+                                    [(prompt, " "), (prompt, " "), (prompt, " "), (prompt, " ")])
     check(status == 1 and b"Could not find MISSING.TXT" in seen, "no refusal")
     check_no_wipes(seen)
 
@@ -158,7 +158,7 @@ def no_color_and_dumb_terminals(binary, work):
     """NO_COLOR drops bold but keeps the line editing; TERM=dumb and no TERM
     get no escape sequence at all."""
     prompt = "options continue -- press any key, Esc to abort"
-    script = [(prompt, " "), (prompt, " "), (prompt, " ")]
+    script = [(prompt, " ")] * 4
     status, seen, _, _ = run_on_pty(binary, ["/?"], work, script,
                                     env={"TERM": "xterm", "NO_COLOR": "1"})
     check(status == 0, "status %d" % status)
