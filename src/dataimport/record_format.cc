@@ -109,6 +109,9 @@ class LineBuilder {
     text_.resize(at_);
   }
   int64_t length() const { return length_; }
+  // What is built so far, and its columns.
+  std::string_view built() const { return std::string_view(text_.data(), at_); }
+  int64_t columns() const { return used_; }
 
  private:
   // /CHARSET=BYTES reads every value by bytes; otherwise each by the line
@@ -186,6 +189,12 @@ Outcome stageFormattedRecord(Run& run) {
   }
 
   if (line.length() > run.geometry.columnWidth) ++run.counters.linesTruncated;
+  if (stagesAsIs(run)) {
+    // Staged from the line as built; padded after, as stageBuffer always is.
+    Outcome staged = stageText(run, std::string_view(), line.built(), line.columns());
+    line.pad();
+    return staged;
+  }
   line.pad();
   return stageLine(run);
 }

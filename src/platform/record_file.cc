@@ -108,8 +108,10 @@ bool RecordWriter::flush(std::string* error) {
   return true;
 }
 
-bool RecordWriter::append(const char* record, size_t length, std::string* error) {
+bool RecordWriter::append(const char* head, size_t headLength, const char* tail,
+                          size_t tailLength, std::string* error) {
   if (!file_.isOpen() || closed_) return fail(EBADF, error);
+  const size_t length = headLength + tailLength;
   if (length > kMaxRecordLength) {
     if (error != nullptr)
       *error = "a record of " + std::to_string(length) + " bytes, longer than " +
@@ -119,10 +121,11 @@ bool RecordWriter::append(const char* record, size_t length, std::string* error)
   if (used_ + 2 + length > kWriteBuffer && !flush(error)) return false;
   index_.note(records_, flushed_ + static_cast<int64_t>(used_));
   char* at = buffer_.get() + used_;
-  const size_t head = putLength(at, length);
-  // An empty record may come without storage, which memcpy must not get.
-  if (length > 0) std::memcpy(at + head, record, length);
-  used_ += head + length;
+  at += putLength(at, length);
+  // An empty piece may come without storage, which memcpy must not get.
+  if (headLength > 0) std::memcpy(at, head, headLength);
+  if (tailLength > 0) std::memcpy(at + headLength, tail, tailLength);
+  used_ = static_cast<size_t>(at + length - buffer_.get());
   ++records_;
   return true;
 }

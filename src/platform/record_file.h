@@ -56,7 +56,12 @@ class RecordWriter {
   // refused.
   bool create(const std::string& path, std::string* error);
   // A record longer than kMaxRecordLength is refused.
-  bool append(const char* record, size_t length, std::string* error);
+  bool append(const char* record, size_t length, std::string* error) {
+    return append(record, length, nullptr, 0, error);
+  }
+  // The record made of `head` followed by `tail`.
+  bool append(const char* head, size_t headLength, const char* tail, size_t tailLength,
+              std::string* error);
   // Writes out what is buffered and ends the writing: what is appended
   // after it is refused. The file stays open and held, for a RecordReader.
   bool close(std::string* error);

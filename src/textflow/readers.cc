@@ -19,21 +19,18 @@ constexpr size_t kPartBytes = 256 * 1024;
 // feed: far more than the 200 columns a staged line holds.
 constexpr size_t kKeptBytes = 64 * 1024;
 
-Outcome stageText(Run& run, std::string_view text) {
-  setStageBuffer(run, text);
-  return stageLine(run);
+Outcome stageText(Run& run, std::string_view text, TextReading reading) {
+  return stageText(run, std::string_view(), text, reading);
 }
 
-Outcome stageText(Run& run, std::string_view text, TextReading reading) {
-  setStageBuffer(run, text, reading);
-  return stageLine(run);
+Outcome stageText(Run& run, std::string_view text) {
+  return stageText(run, text, textReading(run.settings, text));
 }
 
 // Stages the start of `text` (read by code points) that `shown` measured,
 // without measuring it again.
 Outcome stageMeasured(Run& run, std::string_view text, ColumnPrefix shown) {
-  setStageBuffer(run, std::string_view(), text.substr(0, shown.bytes), shown.columns);
-  return stageLine(run);
+  return stageText(run, std::string_view(), text.substr(0, shown.bytes), shown.columns);
 }
 
 // The start of `text` that fits in `columns` columns.
@@ -275,16 +272,14 @@ Outcome wrapPieces(Run& run, std::string& rest, int64_t& count, TextReading read
       }
     }
     const std::string_view indentLead = std::string_view(indent).substr(0, lead);
-    if (reading == TextReading::kCodePoints) {
-      setStageBuffer(run, indentLead, remaining.substr(0, piece.bytes), piece.columns);
-    } else {
-      setStageBuffer(run, indentLead, remaining.substr(0, piece.bytes), reading);
-    }
-    const size_t take = piece.bytes;
-    pos += take;
+    const std::string_view staged = remaining.substr(0, piece.bytes);
+    Outcome put = reading == TextReading::kCodePoints
+                      ? stageText(run, indentLead, staged, piece.columns)
+                      : stageText(run, indentLead, staged, reading);
+    pos += piece.bytes;
     lead = indentLength;
     ++count;
-    if (Outcome staged = stageLine(run); staged.stopped()) return staged;
+    if (put.stopped()) return put;
   }
 
   if (lead > 0) {
@@ -406,8 +401,9 @@ Outcome wrapReader(Run& run, platform::TextReader& input) {
     run.counters.linesWrapped += count;
     if (line.reading() == TextReading::kCodePoints) {
       // What is left was measured by its last cut.
-      setStageBuffer(run, std::string_view(), *text, restColumns);
-      if (Outcome staged = stageLine(run); staged.stopped()) return staged;
+      if (Outcome staged = stageText(run, std::string_view(), *text, restColumns);
+          staged.stopped())
+        return staged;
       continue;
     }
     if (Outcome staged = stageText(run, *text, line.reading()); staged.stopped())
@@ -439,8 +435,7 @@ Outcome reflowReader(Run& run, platform::TextReader& input) {
   // What the last fill left, staged with the width it measured.
   auto stageRest = [&]() {
     if (restColumns < 0) return stageText(run, paragraph);
-    setStageBuffer(run, std::string_view(), paragraph, restColumns);
-    return stageLine(run);
+    return stageText(run, std::string_view(), paragraph, restColumns);
   };
   while (line.start(outcome)) {
     const std::string& first = line.part();
