@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -58,16 +59,15 @@ class Composer {
     if (!writePageHeader()) return writeFailure();
     bool escaped = false;
     for (int64_t rec = 1; rec <= staged; ++rec) {
-      row_.clear();
       ++lineInPage;
       if (pollEscape()) {
         escaped = true;
         break;
       }
       if (Outcome built = buildRow(rec); built.stopped()) return built;
-      removeTrailingBlanks(row_);
-      const bool formFeedRow = row_.size() == 1 && row_[0] == kFormFeed;
-      if (!formFeedRow && !sink_.writeLine(row_, &error_)) return writeFailure();
+      const std::string_view row(row_.data(), rowLength_);
+      const bool formFeedRow = row.size() == 1 && row[0] == kFormFeed;
+      if (!formFeedRow && !sink_.writeLine(row, &error_)) return writeFailure();
       if (lineInPage == linesPerPage_ || formFeedRow) {
         lineInPage = 0;
         if (!writePageFooter()) return writeFailure();
@@ -93,10 +93,16 @@ class Composer {
   // The row of record `rec` and those beside it in the other columns. Each
   // cell is exactly the column's width in display columns, so the
   // delimiters stand at their columns; a record holds no more than 200, so
-  // a wider column gets 200 from it, as it always did.
+  // a wider column gets 200 from it, as it always did. The row's trailing
+  // blanks go, so the last cell is not padded.
+  //
+  // Written through a cursor into row_, which only grows: a cell of plain
+  // bytes is one copy and one fill.
   Outcome buildRow(int64_t rec) {
     const std::string& delimiter = run_.settings.columnDelimiter;
+    size_t at = 0;
     for (int c = 0; c < columns_; ++c) {
+      const bool last = c + 1 == columns_;
       std::string_view record;
       if (Outcome read = stageRecordView(run_, rec + c * linesPerPage_, c, &record);
           read.stopped())
@@ -104,30 +110,51 @@ class Composer {
       // A NUL in front (also what a record beyond the end reads as) marks
       // a cell with nothing in it, blank across the whole width.
       if (!record.empty() && record[0] == '\0') {
-        row_.append(columnWidth_, ' ');
+        if (!last) at = putBlanks(at, static_cast<size_t>(columnWidth_));
       } else {
         // Nearly every cell of a text run is plain bytes up to its cut, and
         // then bytes are columns. A byte above 127 right after the cut could
         // be a mark that belongs to the cell.
         const size_t kept = std::min(record.size(), static_cast<size_t>(recordColumns_));
+        int64_t columns = -1;
         if (keepsBytes_ || isAsciiText(record.substr(0, kept + 1))) {
-          row_.append(record.data(), kept);
-          if (kept < static_cast<size_t>(recordColumns_))
-            row_.append(recordColumns_ - kept, ' ');
+          columns = static_cast<int64_t>(kept);
         } else if (kept == record.size()) {
           // No character is wider than its bytes: the whole record fits,
           // and only its width is wanted.
           const int64_t width = validWidth(record);
-          const int64_t columns = width < 0 ? static_cast<int64_t>(kept) : width;
-          row_.append(record.data(), kept);
-          row_.append(static_cast<size_t>(recordColumns_ - columns), ' ');
+          columns = width < 0 ? static_cast<int64_t>(kept) : width;
+        }
+        if (columns >= 0) {
+          at = putBytes(at, record.substr(0, kept));
+          if (!last) at = putBlanks(at, static_cast<size_t>(recordColumns_ - columns));
         } else {
+          row_.resize(at);
           appendColumns(row_, record, recordColumns_);
+          at = row_.size();
         }
       }
-      if (c + 1 < columns_) row_ += delimiter;
+      if (!last) at = putBytes(at, delimiter);
     }
+    rowLength_ = withoutTrailingBlanks(std::string_view(row_.data(), at)).size();
     return Outcome::goOn();
+  }
+
+  // Room for `n` more bytes of the row at `at`.
+  char* rowRoom(size_t at, size_t n) {
+    if (row_.size() < at + n) row_.resize(std::max(row_.size() * 2, at + n));
+    return &row_[at];
+  }
+  size_t putBytes(size_t at, std::string_view bytes) {
+    // An empty piece may have no storage, which memcpy must not get.
+    if (bytes.empty()) return at;
+    std::memcpy(rowRoom(at, bytes.size()), bytes.data(), bytes.size());
+    return at + bytes.size();
+  }
+  size_t putBlanks(size_t at, size_t n) {
+    if (n == 0) return at;
+    std::memset(rowRoom(at, n), ' ', n);
+    return at + n;
   }
 
   // The page writers give false when the sink refused a line (error_ says
@@ -218,7 +245,8 @@ class Composer {
   const bool keepsBytes_;  // /CHARSET=BYTES: every byte one column
   std::string error_;  // why the sink refused a call
   bool pageOpen_ = false;
-  std::string row_;  // reused for every row
+  std::string row_;  // storage of every row, grown as needed
+  size_t rowLength_ = 0;  // of the row in row_
 };
 
 }  // namespace

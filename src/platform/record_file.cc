@@ -171,6 +171,7 @@ bool RecordReader::open(RecordWriter& writer, std::string* error) {
 void RecordReader::setStreams(int count) {
   if (count < 1) count = 1;
   windows_.assign(static_cast<size_t>(count), Window());
+  lastWindow_.assign(static_cast<size_t>(count), 0);
   windowBytes_ = static_cast<size_t>(
       std::clamp<int64_t>(kWindowBudget / count, kMinWindowBytes, kMaxWindowBytes));
   // A slot for every record of typical length, so that small windows keep
@@ -241,15 +242,17 @@ bool RecordReader::fill(Window& w, int64_t first, int64_t offset, int64_t most,
   return true;
 }
 
-bool RecordReader::refill(int64_t n, const char** record, size_t* length,
+bool RecordReader::refill(int64_t n, int stream, const char** record, size_t* length,
                           std::string* error) {
   *record = nullptr;
   *length = 0;
   if (n < 1 || n > records_ || fd_ < 0) return true;
+  size_t& last = lastWindow_[static_cast<size_t>(stream < 0 ? 0 : stream) % windows_.size()];
   // The columns of a page lie close together, so another stream's window
   // usually holds the record already.
   for (const Window& other : windows_) {
     if (other.holds(n)) {
+      last = static_cast<size_t>(&other - windows_.data());
       const Slot& slot = other.slots[static_cast<size_t>(n - other.first)];
       *record = other.data.data() + slot.at;
       *length = slot.length;
@@ -294,6 +297,7 @@ bool RecordReader::refill(int64_t n, const char** record, size_t* length,
     first += w.count;
     offset = w.end();
   }
+  last = static_cast<size_t>(&w - windows_.data());
   const Slot& slot = w.slots[static_cast<size_t>(n - w.first)];
   *record = w.data.data() + slot.at;
   *length = slot.length;
@@ -363,6 +367,7 @@ void RecordReader::close() {
   records_ = 0;
   fileBytes_ = 0;
   windows_.clear();
+  lastWindow_.clear();
 }
 
 }  // namespace folioset::platform

@@ -106,7 +106,8 @@ class RecordReader {
   bool view(int64_t n, int stream, const char** record, size_t* length, std::string* error) {
     // Most records lie in their stream's window: no call.
     if (n >= 1 && n <= records_ && !windows_.empty()) {
-      const Window& w = windows_[static_cast<size_t>(stream < 0 ? 0 : stream) % windows_.size()];
+      const size_t s = static_cast<size_t>(stream < 0 ? 0 : stream) % windows_.size();
+      const Window& w = windows_[lastWindow_[s]];
       if (w.holds(n)) {
         const Slot& slot = w.slots[static_cast<size_t>(n - w.first)];
         *record = w.data.data() + slot.at;
@@ -114,7 +115,7 @@ class RecordReader {
         return true;
       }
     }
-    return refill(n, record, length, error);
+    return refill(n, stream, record, length, error);
   }
   // How many windows to keep; memory is bounded whatever the count.
   void setStreams(int count);
@@ -151,7 +152,8 @@ class RecordReader {
     }
   };
 
-  bool refill(int64_t n, const char** record, size_t* length, std::string* error);
+  bool refill(int64_t n, int stream, const char** record, size_t* length,
+              std::string* error);
   // The nearest record at or before n whose offset is known.
   void knownStart(int64_t n, int64_t* first, int64_t* offset) const;
   // Fills `w` from record `first` at `offset`, up to `most` records and
@@ -171,6 +173,10 @@ class RecordReader {
   bool canRelease_ = false;
   std::future<bool> releasing_;
   std::vector<Window> windows_;
+  // Per stream, the window its last record was found in: the columns of a
+  // page share windows, and a column keeps finding its records in the same
+  // one.
+  std::vector<size_t> lastWindow_;
 };
 
 }  // namespace folioset::platform
