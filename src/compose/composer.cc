@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "compose/labels.h"
 #include "core/text_reading.h"
@@ -176,29 +177,44 @@ class Composer {
         return false;
     }
 
-    const bool printList = !run_.rangeLists.empty(kPrint);
-    const std::string& delimiter = run_.settings.columnDelimiter;
     for (int i = 0; i < labels.lineCount[kHeader]; ++i) {
       const std::string& stored = labels.lines[kHeader][i];
-      std::string header =
-          printList ? selectPrintColumns(run_, stored, 1)
-                    : formatLabelLine(run_, stored, kHeader, columnWidth_);
-      // Padded with at most 200 blanks, as every column header is.
-      const TextReading reading = textReading(run_.settings, header);
-      std::string cell;
-      appendColumns(cell, header,
-                    std::min<int64_t>(displayWidth(header, reading) + 200, columnWidth_),
-                    reading);
-      header.swap(cell);
-      std::string line;
-      for (int c = 0; c < columns_; ++c) {
-        if (c > 0) line += delimiter;
-        line += header;
+      if (i < static_cast<int>(headers_.size()) && headers_[i].built) {
+        // As if formatted again: an overflow counts on every page.
+        run_.labels.overflowCount[kHeader] += headers_[i].overflows;
+        if (!sink_.writeLine(headers_[i].line, &error_)) return false;
+        continue;
       }
-      removeTrailingBlanks(line);
+      const int64_t overflowsBefore = run_.labels.overflowCount[kHeader];
+      const std::string line = headerLine(stored);
+      if (stored.find("^B") == std::string::npos) {
+        // Without a page number the line is the same on every page.
+        if (headers_.size() <= static_cast<size_t>(i)) headers_.resize(i + 1);
+        headers_[i] = {true, line, run_.labels.overflowCount[kHeader] - overflowsBefore};
+      }
       if (!sink_.writeLine(line, &error_)) return false;
     }
     return true;
+  }
+
+  // The header line of the page from its stored text, over every column.
+  std::string headerLine(const std::string& stored) {
+    const bool printList = !run_.rangeLists.empty(kPrint);
+    std::string header = printList ? selectPrintColumns(run_, stored, 1)
+                                   : formatLabelLine(run_, stored, kHeader, columnWidth_);
+    // Padded with at most 200 blanks, as every column header is.
+    const TextReading reading = textReading(run_.settings, header);
+    std::string cell;
+    appendColumns(cell, header,
+                  std::min<int64_t>(displayWidth(header, reading) + 200, columnWidth_),
+                  reading);
+    std::string line;
+    for (int c = 0; c < columns_; ++c) {
+      if (c > 0) line += run_.settings.columnDelimiter;
+      line += cell;
+    }
+    removeTrailingBlanks(line);
+    return line;
   }
 
   bool writePageFooter() {
@@ -245,6 +261,13 @@ class Composer {
   const bool keepsBytes_;  // /CHARSET=BYTES: every byte one column
   std::string error_;  // why the sink refused a call
   bool pageOpen_ = false;
+  // Header lines formatted once for the run, by their index.
+  struct Header {
+    bool built = false;
+    std::string line;
+    int64_t overflows = 0;  // what formatting it adds to the overflow count
+  };
+  std::vector<Header> headers_;
   std::string row_;  // storage of every row, grown as needed
   size_t rowLength_ = 0;  // of the row in row_
 };

@@ -322,6 +322,22 @@ TEST_F(ComposerTest, ColumnHeadersAreAlignedPerColumnAndCountedPerPage) {
   EXPECT_EQ(run_.labels.overflowCount[kHeader], 2);
 }
 
+TEST_F(ComposerTest, OnlyAHeaderWithThePageNumberChangesFromPageToPage) {
+  layout(17, 2, 1);  // column width 7
+  setLines(kHeader, {"LP^B", "Lsame"});
+  stageNumbered(6);
+  ASSERT_EQ(compose(), -1);
+  std::string pages;
+  for (int page = 1; page <= 3; ++page) {
+    const std::string n = std::to_string(page);
+    pages += crlf({std::string(6, ' ') + "Page " + n, "P" + n + "      | P" + n,
+                   "same    | same", "L" + std::to_string(2 * page - 1) + "      | L" +
+                                         std::to_string(2 * page)});
+  }
+  EXPECT_EQ(output(), pages);
+  EXPECT_EQ(run_.labels.overflowCount[kHeader], 0);
+}
+
 // The display column at which each delimiter of `line` stands.
 std::vector<int64_t> delimiterColumns(const std::string& line, const std::string& delimiter) {
   std::vector<int64_t> columns;
