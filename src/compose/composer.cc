@@ -117,17 +117,25 @@ class Composer {
         // then bytes are columns. A byte above 127 right after the cut could
         // be a mark that belongs to the cell.
         const size_t kept = std::min(record.size(), static_cast<size_t>(recordColumns_));
-        int64_t columns = -1;
+        int64_t columns = -1;  // of the cell's bytes, when it is record.substr(0, bytes)
+        size_t bytes = kept;
         if (keepsBytes_ || isAsciiText(record.substr(0, kept + 1))) {
           columns = static_cast<int64_t>(kept);
-        } else if (kept == record.size()) {
-          // No character is wider than its bytes: the whole record fits,
-          // and only its width is wanted.
+        } else if (record.size() <= 4 * static_cast<size_t>(recordColumns_)) {
+          // Text read by lines is staged cut to its column, so a record
+          // mostly fits whole, and then only its width is wanted. No
+          // character is wider than its bytes: a record no longer than the
+          // cell in bytes always fits.
           const int64_t width = validWidth(record);
-          columns = width < 0 ? static_cast<int64_t>(kept) : width;
+          if (width >= 0 && width <= recordColumns_) {
+            columns = width;
+            bytes = record.size();
+          } else if (kept == record.size()) {
+            columns = static_cast<int64_t>(kept);
+          }
         }
         if (columns >= 0) {
-          at = putBytes(at, record.substr(0, kept));
+          at = putBytes(at, record.substr(0, bytes));
           if (!last) at = putBlanks(at, static_cast<size_t>(recordColumns_ - columns));
         } else {
           row_.resize(at);
