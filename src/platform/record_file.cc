@@ -23,7 +23,6 @@ constexpr int64_t kWindowBudget = 4 * 1024 * 1024;
 constexpr int64_t kMaxWindowBytes = 256 * 1024;
 constexpr int64_t kMinWindowBytes = 512;
 constexpr int64_t kMaxWindowRecords = 4096;
-constexpr size_t kWriteBuffer = 256 * 1024;
 
 bool fail(int errnum, std::string* error) {
   if (error != nullptr) *error = systemError(errnum);
@@ -108,26 +107,24 @@ bool RecordWriter::flush(std::string* error) {
   return true;
 }
 
-bool RecordWriter::append(const char* head, size_t headLength, const char* tail,
-                          size_t tailLength, std::string* error) {
-  if (!file_.isOpen() || closed_) return fail(EBADF, error);
-  const size_t length = headLength + tailLength;
+char* RecordWriter::startRecord(size_t length, std::string* error) {
+  if (!file_.isOpen() || closed_) {
+    fail(EBADF, error);
+    return nullptr;
+  }
   if (length > kMaxRecordLength) {
     if (error != nullptr)
       *error = "a record of " + std::to_string(length) + " bytes, longer than " +
                std::to_string(kMaxRecordLength);
-    return false;
+    return nullptr;
   }
-  if (used_ + 2 + length > kWriteBuffer && !flush(error)) return false;
+  if (used_ + 2 + length > kWriteBuffer && !flush(error)) return nullptr;
   index_.note(records_, flushed_ + static_cast<int64_t>(used_));
   char* at = buffer_.get() + used_;
   at += putLength(at, length);
-  // An empty piece may come without storage, which memcpy must not get.
-  if (headLength > 0) std::memcpy(at, head, headLength);
-  if (tailLength > 0) std::memcpy(at + headLength, tail, tailLength);
-  used_ = static_cast<size_t>(at + length - buffer_.get());
+  used_ = static_cast<size_t>(at - buffer_.get()) + length;
   ++records_;
-  return true;
+  return at;
 }
 
 bool RecordWriter::close(std::string* error) {

@@ -13,6 +13,7 @@
 #define FOLIOSET_PLATFORM_RECORD_FILE_H_
 
 #include <cstdint>
+#include <cstring>
 #include <future>
 #include <memory>
 #include <string>
@@ -59,9 +60,21 @@ class RecordWriter {
   bool append(const char* record, size_t length, std::string* error) {
     return append(record, length, nullptr, 0, error);
   }
-  // The record made of `head` followed by `tail`.
+  // The record made of `head` followed by `tail`. Inline: a record a staged
+  // line, and nearly every one goes straight into the buffer.
   bool append(const char* head, size_t headLength, const char* tail, size_t tailLength,
-              std::string* error);
+              std::string* error) {
+    const size_t length = headLength + tailLength;
+    char* at = length < 0x80 && used_ + 1 + length <= kWriteBuffer && !closed_ &&
+                       file_.isOpen()
+                   ? takeShortRecord(length)
+                   : startRecord(length, error);
+    if (at == nullptr) return false;
+    // An empty piece may come without storage, which memcpy must not get.
+    if (headLength > 0) std::memcpy(at, head, headLength);
+    if (tailLength > 0) std::memcpy(at + headLength, tail, tailLength);
+    return true;
+  }
   // Writes out what is buffered and ends the writing: what is appended
   // after it is refused. The file stays open and held, for a RecordReader.
   bool close(std::string* error);
@@ -78,6 +91,20 @@ class RecordWriter {
  private:
   friend class RecordReader;
   bool flush(std::string* error);
+  // Room for a record of `length` bytes, its length written in front; null
+  // when it cannot be had (`error` says why).
+  char* startRecord(size_t length, std::string* error);
+  // The same for a record shorter than 128 bytes that the buffer has room
+  // for: its length is one byte.
+  char* takeShortRecord(size_t length) {
+    index_.note(records_, flushed_ + static_cast<int64_t>(used_));
+    char* at = buffer_.get() + used_;
+    *at++ = static_cast<char>(length);
+    used_ += 1 + length;
+    ++records_;
+    return at;
+  }
+  static constexpr size_t kWriteBuffer = 256 * 1024;
 
   HeldFile file_;
   std::unique_ptr<char[]> buffer_;
