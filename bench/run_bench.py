@@ -6,18 +6,22 @@ directory, runs each case several times and prints the medians side by
 side with the peer tool's, and the peak resident memory of folioset.
 
     python3 bench/run_bench.py [--bin build-bench/folioset] [--runs 5]
-                               [--records 1000000] [--cases 1,2,3,4,5,6,7]
+                               [--records 1000000] [--cases 1,2,3,4,5,6,7,8]
 
-Targets (ratios within the one run): plain text at most 0.6 of pr's time,
-delimited data at most 0.25 of column -t's, dBASE at most 1.0 of dbview's,
-peak RSS under 16 MB everywhere, growth within 10% of linear, UTF-8 text
-(case 6, a third of the words in other scripts, same byte size) at most 1.3
-times the ASCII text of case 1. PDF output (case 7): the text of case 1 as
-PDF in at most 10 times the time of its text output, at most 3 KB a page
-and 64 MB of peak RSS; beside paps (with ghostscript where installed) on the
-first 60,000 lines. Delimited data with a name row and no .DEF file (case 8,
-its layout read from the data in a first pass) at most 1.5 times the same
-file read with the hand-written .DEF file.
+Targets (ratios of wall times within the one run): plain text at most 0.3 of
+pr's time and at most 3 times cat's copy of the input; /WRAP /COLUMNS=3 at
+most 0.35 of fold | pr -3, /REFLOW at most 0.3 of fmt | pr -2; delimited
+data, plain and with /BREAK /SUM /TALLY, at most 0.1 of column -t's and 0.6
+of a mawk script that only printf-formats the fields; dBASE at most 0.5 of
+dbview's; peak RSS under 16 MB everywhere, growth within 10% of linear,
+UTF-8 text (case 6, a third of the words in other scripts, same byte size)
+at most 1.3 times the ASCII text of case 1. A peer that is not installed is
+skipped with a note (scripts/install-deps.sh bench installs them). PDF output (case 7): the text of case 1 as PDF in at most
+10 times the time of its text output, at most 3 KB a page and 64 MB of peak
+RSS; beside paps (with ghostscript where installed) on the first 60,000
+lines. Delimited data with a name row and no .DEF file (case 8, its layout
+read from the data in a first pass) at most 1.5 times the same file read
+with the hand-written .DEF file.
 """
 
 import argparse
@@ -329,12 +333,26 @@ def main():
             return False
         return True
 
-    def case(label, fs_cmd, peer_argv=None, peer_name="", runs=None, before=None):
-        commands = [fs_cmd] + ([(peer_argv, peer_out)] if peer_argv else [])
+    def case(label, fs_cmd, peer_argv=None, peer_name="", runs=None, more=(), before=None):
+        """`more`: further (argv, name) peers, each a row of its own with the
+        same folioset figures; a None argv is a peer that is missing."""
+        peers = [(peer_argv, peer_name)] + list(more)
+        present = [(a, name) for a, name in peers if a]
+        commands = [fs_cmd] + [(a, peer_out) for a, _ in present]
         samples = measure(commands, work, runs or args.runs, before)
-        rows.append((label, samples[0], samples[1] if peer_argv else None, peer_name))
+        if not present:
+            rows.append((label, samples[0], None, peer_name))
+        for (_, name), sample in zip(present, samples[1:]):
+            rows.append((label, samples[0], sample, name))
         print("  done: %s" % label, flush=True)
         return samples[0]
+
+    def shell(command, tool, label):
+        # A pipeline of peers, run as one command; all of its tools must be there.
+        for t in tool.split():
+            if not have(t, label):
+                return None
+        return ["sh", "-c", command]
 
     load_before = os.getloadavg()[0]
     try:
@@ -362,25 +380,36 @@ def main():
                 print("  %-10s %7.1f MB" % (name, size_mb(p)))
         sys.stdout.flush()
 
+        # The floor for the text: the input copied to a file.
+        cat = ["cat", "text.txt"]
         if 1 in cases:
             pr = ["pr", "-2", "-l60", "-w80", "-S | ", "text.txt"]
             case("1 text, defaults", fs("text.txt", []),
-                 pr if have("pr", "1 text") else None, "pr -2")
+                 pr if have("pr", "1 text") else None, "pr -2",
+                 more=[(cat if have("cat", "1 text") else None, "cat")])
         if 6 in cases:
             case("6 UTF-8 text, defaults", fs("utf8.txt", []))
             if 1 not in cases:
                 case("1 text, defaults", fs("text.txt", []))
         if 2 in cases:
-            case("2 text /WRAP /COLUMNS=3", fs("text.txt", ["/WRAP", "/COLUMNS=3"]))
-            case("2 text /REFLOW", fs("text.txt", ["/REFLOW"]))
+            case("2 text /WRAP /COLUMNS=3", fs("text.txt", ["/WRAP", "/COLUMNS=3"]),
+                 shell("fold -s -w 24 text.txt | pr -3 -l60 -w80", "fold pr", "2 wrap"),
+                 "fold | pr -3")
+            case("2 text /REFLOW", fs("text.txt", ["/REFLOW"]),
+                 shell("fmt -w 38 text.txt | pr -2 -l60 -w80", "fmt pr", "2 reflow"),
+                 "fmt | pr -2")
         if 3 in cases:
             col = ["column", "-t", "-s,", "data.csv"]
             col = col if have("column", "3 delimited") else None
+            awk = ["mawk", "-F,", '{printf "%-22s %-22s %8d %12.2f %s\\r\\n", '
+                   '$1, $2, $3, $4, $5}', "data.csv"]
+            awk = awk if have("mawk", "3 delimited") else None
             data = ["/FROM", "ASCII", "/DEF=data.def"]
-            case("3 delimited, plain", fs("data.csv", data), col, "column -t")
+            case("3 delimited, plain", fs("data.csv", data), col, "column -t",
+                 more=[(awk, "mawk printf")])
             case("3 delimited /BREAK /SUM /TALLY",
                  fs("data.csv", data + ["/BREAK=V1", "/SUM=V4", "/TALLY"]),
-                 col, "column -t")
+                 col, "column -t", more=[(awk, "mawk printf")])
         if 8 in cases:
             # The same records under a name row: read with the hand-written
             # .DEF file (/NAMES keeps the name row out), and with none, the
@@ -471,13 +500,20 @@ def main():
 
     # Verdicts against the targets (on wall time, as the table's first ratio).
     print()
-    targets = {"1 text, defaults": 0.6, "3 delimited, plain": 0.25,
-               "3 delimited /BREAK /SUM /TALLY": 0.25, "4 dBASE table": 1.0}
+    targets = {("1 text, defaults", "pr -2"): 0.3, ("1 text, defaults", "cat"): 3.0,
+               ("2 text /WRAP /COLUMNS=3", "fold | pr -3"): 0.35,
+               ("2 text /REFLOW", "fmt | pr -2"): 0.3,
+               ("3 delimited, plain", "column -t"): 0.1,
+               ("3 delimited, plain", "mawk printf"): 0.6,
+               ("3 delimited /BREAK /SUM /TALLY", "column -t"): 0.1,
+               ("3 delimited /BREAK /SUM /TALLY", "mawk printf"): 0.6,
+               ("4 dBASE table", "dbview -b -t"): 0.5}
     for label, f, p, pname in rows:
-        if label in targets and p:
+        target = targets.get((label, pname))
+        if target and p:
             r = f.median_wall() / p.median_wall()
-            print("%-32s ratio %.2f vs target %.2f: %s" %
-                  (label, r, targets[label], "met" if r <= targets[label] else "NOT met"))
+            print("%-32s ratio %.2f to %-12s vs target %.2f: %s" %
+                  (label, r, pname, target, "met" if r <= target else "NOT met"))
     by_label = {r[0]: r[1] for r in rows}
     if "6 UTF-8 text, defaults" in by_label and "1 text, defaults" in by_label:
         r = (by_label["6 UTF-8 text, defaults"].median_wall()

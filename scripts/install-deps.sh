@@ -4,6 +4,10 @@
 #   scripts/install-deps.sh test         also GoogleTest, Python, groff, man, poppler's
 #                                        tools and a CJK font (make test)
 #   scripts/install-deps.sh reliability  also clang, libFuzzer, valgrind (.ci/run)
+#   scripts/install-deps.sh bench        also GNU time and the benchmark's peers
+#                                        (mawk, column, dbview): each as far as
+#                                        the release has it; the benchmark
+#                                        skips a peer that is missing
 set -euo pipefail
 level="${1:-test}"
 
@@ -45,6 +49,17 @@ install_packages() {
 }
 
 [ ${#need[@]} -eq 0 ] || install_packages "${need[@]}"
+
+if [ "$level" = bench ]; then
+  peers=()
+  [ -x /usr/bin/time ] || peers+=(time)
+  command -v mawk >/dev/null || peers+=(mawk)
+  command -v column >/dev/null || peers+=(bsdextrautils)
+  command -v dbview >/dev/null || peers+=(dbview)
+  for package in "${peers[@]}"; do
+    install_packages "$package" || echo "install-deps: $package not available, its benchmark pair is skipped" >&2
+  done
+fi
 
 if [ "$level" = reliability ]; then
   # libFuzzer's runtime comes in a package of its own.

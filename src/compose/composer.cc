@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "compose/labels.h"
 #include "core/text_reading.h"
@@ -58,16 +60,15 @@ class Composer {
     if (!writePageHeader()) return writeFailure();
     bool escaped = false;
     for (int64_t rec = 1; rec <= staged; ++rec) {
-      row_.clear();
       ++lineInPage;
       if (pollEscape()) {
         escaped = true;
         break;
       }
       if (Outcome built = buildRow(rec); built.stopped()) return built;
-      removeTrailingBlanks(row_);
-      const bool formFeedRow = row_.size() == 1 && row_[0] == kFormFeed;
-      if (!formFeedRow && !sink_.writeLine(row_, &error_)) return writeFailure();
+      const std::string_view row(row_.data(), rowLength_);
+      const bool formFeedRow = row.size() == 1 && row[0] == kFormFeed;
+      if (!formFeedRow && !sink_.writeLine(row, &error_)) return writeFailure();
       if (lineInPage == linesPerPage_ || formFeedRow) {
         lineInPage = 0;
         if (!writePageFooter()) return writeFailure();
@@ -93,10 +94,16 @@ class Composer {
   // The row of record `rec` and those beside it in the other columns. Each
   // cell is exactly the column's width in display columns, so the
   // delimiters stand at their columns; a record holds no more than 200, so
-  // a wider column gets 200 from it, as it always did.
+  // a wider column gets 200 from it, as it always did. The row's trailing
+  // blanks go, so the last cell is not padded.
+  //
+  // Written through a cursor into row_, which only grows: a cell of plain
+  // bytes is one copy and one fill.
   Outcome buildRow(int64_t rec) {
     const std::string& delimiter = run_.settings.columnDelimiter;
+    size_t at = 0;
     for (int c = 0; c < columns_; ++c) {
+      const bool last = c + 1 == columns_;
       std::string_view record;
       if (Outcome read = stageRecordView(run_, rec + c * linesPerPage_, c, &record);
           read.stopped())
@@ -104,30 +111,59 @@ class Composer {
       // A NUL in front (also what a record beyond the end reads as) marks
       // a cell with nothing in it, blank across the whole width.
       if (!record.empty() && record[0] == '\0') {
-        row_.append(columnWidth_, ' ');
+        if (!last) at = putBlanks(at, static_cast<size_t>(columnWidth_));
       } else {
         // Nearly every cell of a text run is plain bytes up to its cut, and
         // then bytes are columns. A byte above 127 right after the cut could
         // be a mark that belongs to the cell.
         const size_t kept = std::min(record.size(), static_cast<size_t>(recordColumns_));
+        int64_t columns = -1;  // of the cell's bytes, when it is record.substr(0, bytes)
+        size_t bytes = kept;
         if (keepsBytes_ || isAsciiText(record.substr(0, kept + 1))) {
-          row_.append(record.data(), kept);
-          if (kept < static_cast<size_t>(recordColumns_))
-            row_.append(recordColumns_ - kept, ' ');
-        } else if (kept == record.size()) {
-          // No character is wider than its bytes: the whole record fits,
-          // and only its width is wanted.
+          columns = static_cast<int64_t>(kept);
+        } else if (record.size() <= 4 * static_cast<size_t>(recordColumns_)) {
+          // Text read by lines is staged cut to its column, so a record
+          // mostly fits whole, and then only its width is wanted. No
+          // character is wider than its bytes: a record no longer than the
+          // cell in bytes always fits.
           const int64_t width = validWidth(record);
-          const int64_t columns = width < 0 ? static_cast<int64_t>(kept) : width;
-          row_.append(record.data(), kept);
-          row_.append(static_cast<size_t>(recordColumns_ - columns), ' ');
+          if (width >= 0 && width <= recordColumns_) {
+            columns = width;
+            bytes = record.size();
+          } else if (kept == record.size()) {
+            columns = static_cast<int64_t>(kept);
+          }
+        }
+        if (columns >= 0) {
+          at = putBytes(at, record.substr(0, bytes));
+          if (!last) at = putBlanks(at, static_cast<size_t>(recordColumns_ - columns));
         } else {
+          row_.resize(at);
           appendColumns(row_, record, recordColumns_);
+          at = row_.size();
         }
       }
-      if (c + 1 < columns_) row_ += delimiter;
+      if (!last) at = putBytes(at, delimiter);
     }
+    rowLength_ = withoutTrailingBlanks(std::string_view(row_.data(), at)).size();
     return Outcome::goOn();
+  }
+
+  // Room for `n` more bytes of the row at `at`.
+  char* rowRoom(size_t at, size_t n) {
+    if (row_.size() < at + n) row_.resize(std::max(row_.size() * 2, at + n));
+    return &row_[at];
+  }
+  size_t putBytes(size_t at, std::string_view bytes) {
+    // An empty piece may have no storage, which memcpy must not get.
+    if (bytes.empty()) return at;
+    std::memcpy(rowRoom(at, bytes.size()), bytes.data(), bytes.size());
+    return at + bytes.size();
+  }
+  size_t putBlanks(size_t at, size_t n) {
+    if (n == 0) return at;
+    std::memset(rowRoom(at, n), ' ', n);
+    return at + n;
   }
 
   // The page writers give false when the sink refused a line (error_ says
@@ -149,29 +185,44 @@ class Composer {
         return false;
     }
 
-    const bool printList = !run_.rangeLists.empty(kPrint);
-    const std::string& delimiter = run_.settings.columnDelimiter;
     for (int i = 0; i < labels.lineCount[kHeader]; ++i) {
       const std::string& stored = labels.lines[kHeader][i];
-      std::string header =
-          printList ? selectPrintColumns(run_, stored, 1)
-                    : formatLabelLine(run_, stored, kHeader, columnWidth_);
-      // Padded with at most 200 blanks, as every column header is.
-      const TextReading reading = textReading(run_.settings, header);
-      std::string cell;
-      appendColumns(cell, header,
-                    std::min<int64_t>(displayWidth(header, reading) + 200, columnWidth_),
-                    reading);
-      header.swap(cell);
-      std::string line;
-      for (int c = 0; c < columns_; ++c) {
-        if (c > 0) line += delimiter;
-        line += header;
+      if (i < static_cast<int>(headers_.size()) && headers_[i].built) {
+        // As if formatted again: an overflow counts on every page.
+        run_.labels.overflowCount[kHeader] += headers_[i].overflows;
+        if (!sink_.writeLine(headers_[i].line, &error_)) return false;
+        continue;
       }
-      removeTrailingBlanks(line);
+      const int64_t overflowsBefore = run_.labels.overflowCount[kHeader];
+      const std::string line = headerLine(stored);
+      if (stored.find("^B") == std::string::npos) {
+        // Without a page number the line is the same on every page.
+        if (headers_.size() <= static_cast<size_t>(i)) headers_.resize(i + 1);
+        headers_[i] = {true, line, run_.labels.overflowCount[kHeader] - overflowsBefore};
+      }
       if (!sink_.writeLine(line, &error_)) return false;
     }
     return true;
+  }
+
+  // The header line of the page from its stored text, over every column.
+  std::string headerLine(const std::string& stored) {
+    const bool printList = !run_.rangeLists.empty(kPrint);
+    std::string header = printList ? selectPrintColumns(run_, stored, 1)
+                                   : formatLabelLine(run_, stored, kHeader, columnWidth_);
+    // Padded with at most 200 blanks, as every column header is.
+    const TextReading reading = textReading(run_.settings, header);
+    std::string cell;
+    appendColumns(cell, header,
+                  std::min<int64_t>(displayWidth(header, reading) + 200, columnWidth_),
+                  reading);
+    std::string line;
+    for (int c = 0; c < columns_; ++c) {
+      if (c > 0) line += run_.settings.columnDelimiter;
+      line += cell;
+    }
+    removeTrailingBlanks(line);
+    return line;
   }
 
   bool writePageFooter() {
@@ -218,7 +269,15 @@ class Composer {
   const bool keepsBytes_;  // /CHARSET=BYTES: every byte one column
   std::string error_;  // why the sink refused a call
   bool pageOpen_ = false;
-  std::string row_;  // reused for every row
+  // Header lines formatted once for the run, by their index.
+  struct Header {
+    bool built = false;
+    std::string line;
+    int64_t overflows = 0;  // what formatting it adds to the overflow count
+  };
+  std::vector<Header> headers_;
+  std::string row_;  // storage of every row, grown as needed
+  size_t rowLength_ = 0;  // of the row in row_
 };
 
 }  // namespace

@@ -322,6 +322,22 @@ TEST_F(ComposerTest, ColumnHeadersAreAlignedPerColumnAndCountedPerPage) {
   EXPECT_EQ(run_.labels.overflowCount[kHeader], 2);
 }
 
+TEST_F(ComposerTest, OnlyAHeaderWithThePageNumberChangesFromPageToPage) {
+  layout(17, 2, 1);  // column width 7
+  setLines(kHeader, {"LP^B", "Lsame"});
+  stageNumbered(6);
+  ASSERT_EQ(compose(), -1);
+  std::string pages;
+  for (int page = 1; page <= 3; ++page) {
+    const std::string n = std::to_string(page);
+    pages += crlf({std::string(6, ' ') + "Page " + n, "P" + n + "      | P" + n,
+                   "same    | same", "L" + std::to_string(2 * page - 1) + "      | L" +
+                                         std::to_string(2 * page)});
+  }
+  EXPECT_EQ(output(), pages);
+  EXPECT_EQ(run_.labels.overflowCount[kHeader], 0);
+}
+
 // The display column at which each delimiter of `line` stands.
 std::vector<int64_t> delimiterColumns(const std::string& line, const std::string& delimiter) {
   std::vector<int64_t> columns;
@@ -369,19 +385,22 @@ TEST_F(ComposerTest, ARecordNoLongerThanItsCellIsPaddedByItsWidth) {
   run_.settings.columnDelimiter = " | ";
   layout(23, 3, 6);  // column width 5
   const std::string wide = "\xE4\xB8\xAD";
-  // Each record takes at most 5 bytes; the second and third columns are
-  // fillers.
+  const std::string alpha = "\xCE\xB1";
+  // The first column's records take at most 5 bytes; the second's more
+  // bytes than the cell, fitting it or not; the third is a filler.
   stage({"a\xFF", "e\xCC\x81" "ab", wide, wide + "\xCC\x81", "\xCE\xB1\xFF", "\xD0\x96\xD0\x96",
-         "f", "f", "f", "f", "f", "f", "g", "g", "g", "g", "g", "g"});
+         alpha + "\xCE\xB2\xCE\xB3", wide + wide, wide + wide + "x", wide + wide + wide,
+         alpha + alpha + alpha + alpha + alpha + alpha, "\xFF" "abcdef",
+         "g", "g", "g", "g", "g", "g"});
   ASSERT_EQ(compose(), -1);
   const std::string out = output();
   const std::vector<std::string> expected = {
-      "a\xFF    | f     | g",        // not UTF-8: two bytes
-      "e\xCC\x81" "ab   | f     | g",  // a mark takes no column
-      wide + "    | f     | g",
-      wide + "\xCC\x81    | f     | g",
-      "\xCE\xB1\xFF   | f     | g",  // not UTF-8: three bytes
-      "\xD0\x96\xD0\x96    | f     | g",
+      "a\xFF    | " + alpha + "\xCE\xB2\xCE\xB3   | g",  // not UTF-8: two bytes
+      "e\xCC\x81" "ab   | " + wide + wide + "  | g",    // a mark takes no column
+      wide + "    | " + wide + wide + "x | g",
+      wide + "\xCC\x81    | " + wide + wide + "  | g",  // the third does not fit
+      "\xCE\xB1\xFF   | " + alpha + alpha + alpha + alpha + alpha + " | g",  // not UTF-8: three bytes
+      "\xD0\x96\xD0\x96    | \xFF" "abcd | g",  // not UTF-8: cut by bytes
   };
   for (const std::string& line : expected) {
     SCOPED_TRACE(line);

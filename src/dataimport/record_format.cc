@@ -21,12 +21,12 @@ namespace {
 // script keeps its field exactly as wide as the header says.
 class LineBuilder {
  public:
-  // The line is written through a cursor into storage sized ahead, so the
-  // plain path copies bytes without a string call a field; finish() sets
-  // the final size.
+  // The line is written through a cursor into storage sized ahead and
+  // blank beyond the cursor, so the plain path copies a value's bytes and
+  // its padding is already there; pad() sets the final size.
   LineBuilder(std::string& text, bool bytesOnly)
       : text_(text), bytesOnly_(bytesOnly) {
-    if (text_.size() < kPlainBytes) text_.resize(kPlainBytes);
+    text_.assign(kPlainBytes, ' ');
   }
   // `value` in exactly `width` columns: its start and blanks after it, or,
   // right-aligned, blanks and then its end.
@@ -73,8 +73,7 @@ class LineBuilder {
     const int64_t room = std::min(width, kLimit - used_);
     const int64_t kept = std::min(size, room);
     char* out = room_for(static_cast<size_t>(room));
-    std::memcpy(out, value.data(), static_cast<size_t>(kept));
-    std::memset(out + kept, ' ', static_cast<size_t>(room - kept));
+    if (kept > 0) std::memcpy(out, value.data(), static_cast<size_t>(kept));
     at_ += static_cast<size_t>(room);
     used_ += room;
   }
@@ -83,7 +82,7 @@ class LineBuilder {
     length_ += count;
     const int64_t n = std::min(count, kLimit - used_);
     if (n > 0) {
-      std::memset(room_for(static_cast<size_t>(n)), ' ', static_cast<size_t>(n));
+      room_for(static_cast<size_t>(n));
       at_ += static_cast<size_t>(n);
     }
     used_ += std::max<int64_t>(n, 0);
@@ -112,6 +111,9 @@ class LineBuilder {
   // The columns up to the end of the last field, without a gap after it.
   int64_t fieldsLength() const { return fieldsLength_; }
   void endField() { fieldsLength_ = length_; }
+  // What is built so far, and its columns.
+  std::string_view built() const { return std::string_view(text_.data(), at_); }
+  int64_t columns() const { return used_; }
 
  private:
   // /CHARSET=BYTES reads every value by bytes; otherwise each by the line
@@ -119,13 +121,15 @@ class LineBuilder {
   TextReading readingOf(std::string_view text) const {
     return bytesOnly_ ? TextReading::kBytes : folioset::readingOf(text);
   }
-  // Storage for `n` more bytes at the cursor.
+  // Storage for `n` more bytes at the cursor, blank until written.
   char* room_for(size_t n) {
-    if (text_.size() < at_ + n) text_.resize(std::max(text_.size() * 2, at_ + n));
+    if (text_.size() < at_ + n) text_.resize(std::max(text_.size() * 2, at_ + n), ' ');
     return &text_[at_];
   }
   // The string functions append; the cursor's end is the string's end
   // while they do.
+  // Nothing lies beyond the cursor afterwards, which room_for fills with
+  // blanks as it grows.
   void appendColumnsHere(std::string_view piece, int64_t columns, TextReading reading) {
     text_.resize(at_);
     appendColumns(text_, piece, columns, reading);
@@ -194,6 +198,12 @@ Outcome stageFormattedRecord(Run& run) {
   // Fields past the columns a staged line keeps are lost to the page, to
   // /PRINT and to the sums; the run reports how many lines lost them.
   if (line.fieldsLength() > kRecordLength) ++run.counters.linesCut;
+  if (stagesAsIs(run)) {
+    // Staged from the line as built; padded after, as stageBuffer always is.
+    Outcome staged = stageText(run, std::string_view(), line.built(), line.columns());
+    line.pad();
+    return staged;
+  }
   line.pad();
   return stageLine(run);
 }

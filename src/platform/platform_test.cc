@@ -329,6 +329,65 @@ TEST_F(TempDir, TextReaderTellsWhetherAPartIsPlain) {
                                       true, false}));
 }
 
+// Parts seen in place must be the parts that are copied out, at the
+// buffer's edges and around every kind of break, whatever the limit.
+TEST_F(TempDir, TextReaderGivesTheSamePartsInPlaceAsCopied) {
+  const size_t buffer = 256 * 1024;
+  std::string ramp;
+  for (size_t n = 0; n < 40; ++n) ramp += std::string(n, 'a' + n % 26) + "\r\n";
+  std::string high;
+  for (size_t n = 0; n < 40; ++n) {
+    std::string line(n, 'b');
+    if (n > 0) line[n % 7 < n ? n % 7 : 0] = '\xE9';  // a high byte somewhere before the end
+    high += line + (n % 3 == 0 ? "\n" : "\r\n");
+  }
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"lines of every length around a block", ramp},
+      {"high bytes and lone LFs", high + "\xE9\r\nplain\r\n"},
+      // A line before, so that the one ending there is read in place.
+      {"a CR on the last byte of the buffer",
+       "ab\r\n" + std::string(buffer - 5, 'x') + "\r\nnext\r\n"},
+      {"a lone CR on the last byte", "ab\r\n" + std::string(buffer - 5, 'x') + "\rnext\r\n"},
+      {"an LF on the last byte", "ab\r\n" + std::string(buffer - 5, 'x') + "\nnext\r\n"},
+      {"a line across the buffer's end", std::string(buffer - 10, 'x') + "\r\n" +
+                                             std::string(30, 'y') + "\r\nz"},
+      {"NULs inside lines", std::string("ab\0c\r\n\0\0\r\nd\0", 11)},
+      {"Ctrl-Z after a line", "one\r\ntwo\x1a" "three\r\n"},
+      {"Ctrl-Z inside a line", "one\r\ntw\x1ao\r\n"},
+      {"no end after the last line", "one\r\ntwo"},
+      {"only line ends", "\r\n\n\r\r\n"},
+  };
+  for (const auto& c : cases) {
+    for (size_t limit : {size_t{0}, size_t{5}, size_t{16}, size_t{17}, buffer}) {
+      SCOPED_TRACE(std::string(c.what) + ", limit " + std::to_string(limit));
+      write("v.txt", c.bytes);
+      TextReader copied;
+      TextReader seen;
+      ASSERT_TRUE(copied.open(path("v.txt"), nullptr));
+      ASSERT_TRUE(seen.open(path("v.txt"), nullptr));
+      int parts = 0;
+      for (;;) {
+        std::string want;
+        std::string_view got;
+        const bool more = copied.readLinePart(&want, limit);
+        ASSERT_EQ(seen.nextLinePart(&got, limit), more) << "part " << parts;
+        if (!more) break;
+        EXPECT_EQ(got, want) << "part " << parts;
+        EXPECT_EQ(seen.lineEnded(), copied.lineEnded()) << "part " << parts;
+        const bool plain = std::none_of(want.begin(), want.end(),
+                                        [](char ch) { return (ch & 0x80) != 0; });
+        EXPECT_EQ(seen.lastPartIsPlain(), plain) << "part " << parts;
+        EXPECT_EQ(copied.lastPartIsPlain(), plain) << "part " << parts;
+        ++parts;
+      }
+      EXPECT_GT(parts, 0);
+    }
+  }
+}
+
 // Both readers refuse what is not a file with the same system text; a
 // directory is a directory even to a user who may not read it.
 TEST_F(TempDir, ReadersRefuseMissingFilesAndDirectories) {

@@ -23,7 +23,6 @@ constexpr int64_t kWindowBudget = 4 * 1024 * 1024;
 constexpr int64_t kMaxWindowBytes = 256 * 1024;
 constexpr int64_t kMinWindowBytes = 512;
 constexpr int64_t kMaxWindowRecords = 4096;
-constexpr size_t kWriteBuffer = 256 * 1024;
 
 bool fail(int errnum, std::string* error) {
   if (error != nullptr) *error = systemError(errnum);
@@ -108,23 +107,24 @@ bool RecordWriter::flush(std::string* error) {
   return true;
 }
 
-bool RecordWriter::append(const char* record, size_t length, std::string* error) {
-  if (!file_.isOpen() || closed_) return fail(EBADF, error);
+char* RecordWriter::startRecord(size_t length, std::string* error) {
+  if (!file_.isOpen() || closed_) {
+    fail(EBADF, error);
+    return nullptr;
+  }
   if (length > kMaxRecordLength) {
     if (error != nullptr)
       *error = "a record of " + std::to_string(length) + " bytes, longer than " +
                std::to_string(kMaxRecordLength);
-    return false;
+    return nullptr;
   }
-  if (used_ + 2 + length > kWriteBuffer && !flush(error)) return false;
+  if (used_ + 2 + length > kWriteBuffer && !flush(error)) return nullptr;
   index_.note(records_, flushed_ + static_cast<int64_t>(used_));
   char* at = buffer_.get() + used_;
-  const size_t head = putLength(at, length);
-  // An empty record may come without storage, which memcpy must not get.
-  if (length > 0) std::memcpy(at + head, record, length);
-  used_ += head + length;
+  at += putLength(at, length);
+  used_ = static_cast<size_t>(at - buffer_.get()) + length;
   ++records_;
-  return true;
+  return at;
 }
 
 bool RecordWriter::close(std::string* error) {
@@ -168,6 +168,7 @@ bool RecordReader::open(RecordWriter& writer, std::string* error) {
 void RecordReader::setStreams(int count) {
   if (count < 1) count = 1;
   windows_.assign(static_cast<size_t>(count), Window());
+  lastWindow_.assign(static_cast<size_t>(count), 0);
   windowBytes_ = static_cast<size_t>(
       std::clamp<int64_t>(kWindowBudget / count, kMinWindowBytes, kMaxWindowBytes));
   // A slot for every record of typical length, so that small windows keep
@@ -238,15 +239,17 @@ bool RecordReader::fill(Window& w, int64_t first, int64_t offset, int64_t most,
   return true;
 }
 
-bool RecordReader::refill(int64_t n, const char** record, size_t* length,
+bool RecordReader::refill(int64_t n, int stream, const char** record, size_t* length,
                           std::string* error) {
   *record = nullptr;
   *length = 0;
   if (n < 1 || n > records_ || fd_ < 0) return true;
+  size_t& last = lastWindow_[static_cast<size_t>(stream < 0 ? 0 : stream) % windows_.size()];
   // The columns of a page lie close together, so another stream's window
   // usually holds the record already.
   for (const Window& other : windows_) {
     if (other.holds(n)) {
+      last = static_cast<size_t>(&other - windows_.data());
       const Slot& slot = other.slots[static_cast<size_t>(n - other.first)];
       *record = other.data.data() + slot.at;
       *length = slot.length;
@@ -291,6 +294,7 @@ bool RecordReader::refill(int64_t n, const char** record, size_t* length,
     first += w.count;
     offset = w.end();
   }
+  last = static_cast<size_t>(&w - windows_.data());
   const Slot& slot = w.slots[static_cast<size_t>(n - w.first)];
   *record = w.data.data() + slot.at;
   *length = slot.length;
@@ -360,6 +364,7 @@ void RecordReader::close() {
   records_ = 0;
   fileBytes_ = 0;
   windows_.clear();
+  lastWindow_.clear();
 }
 
 }  // namespace folioset::platform

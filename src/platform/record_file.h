@@ -13,6 +13,7 @@
 #define FOLIOSET_PLATFORM_RECORD_FILE_H_
 
 #include <cstdint>
+#include <cstring>
 #include <future>
 #include <memory>
 #include <string>
@@ -56,7 +57,24 @@ class RecordWriter {
   // refused.
   bool create(const std::string& path, std::string* error);
   // A record longer than kMaxRecordLength is refused.
-  bool append(const char* record, size_t length, std::string* error);
+  bool append(const char* record, size_t length, std::string* error) {
+    return append(record, length, nullptr, 0, error);
+  }
+  // The record made of `head` followed by `tail`. Inline: a record a staged
+  // line, and nearly every one goes straight into the buffer.
+  bool append(const char* head, size_t headLength, const char* tail, size_t tailLength,
+              std::string* error) {
+    const size_t length = headLength + tailLength;
+    char* at = length < 0x80 && used_ + 1 + length <= kWriteBuffer && !closed_ &&
+                       file_.isOpen()
+                   ? takeShortRecord(length)
+                   : startRecord(length, error);
+    if (at == nullptr) return false;
+    // An empty piece may come without storage, which memcpy must not get.
+    if (headLength > 0) std::memcpy(at, head, headLength);
+    if (tailLength > 0) std::memcpy(at + headLength, tail, tailLength);
+    return true;
+  }
   // Writes out what is buffered and ends the writing: what is appended
   // after it is refused. The file stays open and held, for a RecordReader.
   bool close(std::string* error);
@@ -73,6 +91,20 @@ class RecordWriter {
  private:
   friend class RecordReader;
   bool flush(std::string* error);
+  // Room for a record of `length` bytes, its length written in front; null
+  // when it cannot be had (`error` says why).
+  char* startRecord(size_t length, std::string* error);
+  // The same for a record shorter than 128 bytes that the buffer has room
+  // for: its length is one byte.
+  char* takeShortRecord(size_t length) {
+    index_.note(records_, flushed_ + static_cast<int64_t>(used_));
+    char* at = buffer_.get() + used_;
+    *at++ = static_cast<char>(length);
+    used_ += 1 + length;
+    ++records_;
+    return at;
+  }
+  static constexpr size_t kWriteBuffer = 256 * 1024;
 
   HeldFile file_;
   std::unique_ptr<char[]> buffer_;
@@ -101,7 +133,8 @@ class RecordReader {
   bool view(int64_t n, int stream, const char** record, size_t* length, std::string* error) {
     // Most records lie in their stream's window: no call.
     if (n >= 1 && n <= records_ && !windows_.empty()) {
-      const Window& w = windows_[static_cast<size_t>(stream < 0 ? 0 : stream) % windows_.size()];
+      const size_t s = static_cast<size_t>(stream < 0 ? 0 : stream) % windows_.size();
+      const Window& w = windows_[lastWindow_[s]];
       if (w.holds(n)) {
         const Slot& slot = w.slots[static_cast<size_t>(n - w.first)];
         *record = w.data.data() + slot.at;
@@ -109,7 +142,7 @@ class RecordReader {
         return true;
       }
     }
-    return refill(n, record, length, error);
+    return refill(n, stream, record, length, error);
   }
   // How many windows to keep; memory is bounded whatever the count.
   void setStreams(int count);
@@ -146,7 +179,8 @@ class RecordReader {
     }
   };
 
-  bool refill(int64_t n, const char** record, size_t* length, std::string* error);
+  bool refill(int64_t n, int stream, const char** record, size_t* length,
+              std::string* error);
   // The nearest record at or before n whose offset is known.
   void knownStart(int64_t n, int64_t* first, int64_t* offset) const;
   // Fills `w` from record `first` at `offset`, up to `most` records and
@@ -166,6 +200,10 @@ class RecordReader {
   bool canRelease_ = false;
   std::future<bool> releasing_;
   std::vector<Window> windows_;
+  // Per stream, the window its last record was found in: the columns of a
+  // page share windows, and a column keeps finding its records in the same
+  // one.
+  std::vector<size_t> lastWindow_;
 };
 
 }  // namespace folioset::platform

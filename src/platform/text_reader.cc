@@ -10,6 +10,10 @@
 
 #include "platform/files.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace folioset::platform {
 
 namespace {
@@ -31,6 +35,35 @@ inline uint64_t bytesEqual(uint64_t word, unsigned char c) {
 // whether any of them is above 127 at no extra pass.
 [[gnu::always_inline]] inline const char* findLineBreak(const char* p, const char* end,
                                                        uint64_t& seen) {
+#if defined(__SSE2__)
+  // Sixteen at a time where the instructions are there. The four breaks are
+  // control bytes, which text seldom holds, so a block is first asked only
+  // whether it has any.
+  const __m128i lastControl = _mm_set1_epi8(0x1f);
+  __m128i high = _mm_setzero_si128();
+  while (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, lastControl), v)) != 0) {
+      const __m128i breaks = _mm_or_si128(
+          _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')),
+                       _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))),
+          _mm_or_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()),
+                       _mm_cmpeq_epi8(v, _mm_set1_epi8(kCtrlZ))));
+      const unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(breaks));
+      if (hits != 0) {
+        const unsigned before = static_cast<unsigned>(__builtin_ctz(hits));
+        const unsigned highBytes = static_cast<unsigned>(_mm_movemask_epi8(high)) |
+                                   (static_cast<unsigned>(_mm_movemask_epi8(v)) &
+                                    ((1u << before) - 1));
+        if (highBytes != 0) seen |= 0x80;
+        return p + before;
+      }
+    }
+    high = _mm_or_si128(high, v);
+    p += 16;
+  }
+  if (_mm_movemask_epi8(high) != 0) seen |= 0x80;
+#endif
   while (end - p >= 8) {
     uint64_t word;
     std::memcpy(&word, p, 8);
@@ -99,6 +132,29 @@ bool TextReader::fill() {
 bool TextReader::readLine(std::string* line) {
   line->clear();
   return readLinePart(line, std::numeric_limits<size_t>::max());
+}
+
+bool TextReader::nextLinePart(std::string_view* part, size_t limit) {
+  if (lineEnded_ && !done_ && pos_ < end_ && limit > 0) {
+    // A line ended by CR or LF inside the buffer, and for a CR the byte
+    // after it there as well: the part is seen in place.
+    const char* data = buffer_.data();
+    const size_t stop = limit < end_ - pos_ ? pos_ + limit : end_;
+    uint64_t seen = 0;
+    const size_t at =
+        static_cast<size_t>(findLineBreak(data + pos_, data + stop, seen) - data);
+    if (at < stop && (data[at] == '\n' || (data[at] == '\r' && at + 1 < end_))) {
+      *part = std::string_view(data + pos_, at - pos_);
+      partBits_ = seen;
+      pos_ = at + 1;
+      if (data[at] == '\r' && data[pos_] == '\n') ++pos_;
+      return true;
+    }
+  }
+  assembled_.clear();
+  const bool any = readLinePart(&assembled_, limit);
+  *part = assembled_;
+  return any;
 }
 
 bool TextReader::readLinePart(std::string* part, size_t limit) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace folioset::platform {
@@ -30,6 +31,9 @@ class TextReader {
   // lineEnded() then says whether the part ended its line; if not, the next
   // call continues it, and at least one more byte of it is there.
   bool readLinePart(std::string* part, size_t limit);
+  // The same part where it lies, valid until the next read: a line that the
+  // buffer holds whole is not copied.
+  bool nextLinePart(std::string_view* part, size_t limit);
   bool lineEnded() const { return lineEnded_; }
   // True when no byte of the last part read is above 127.
   bool lastPartIsPlain() const { return (partBits_ & 0x8080808080808080ULL) == 0; }
@@ -51,6 +55,7 @@ class TextReader {
   bool lineEnded_ = true;  // the last part read ended its line
   uint64_t partBits_ = 0;  // the bytes of the last part read, folded together
   std::string error_;
+  std::string assembled_;  // a part that the buffer does not hold whole
 };
 
 }  // namespace folioset::platform

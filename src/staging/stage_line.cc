@@ -147,4 +147,26 @@ Outcome stageEndOfInput(Run& run) {
 
 Outcome stageFinishedLine(Run& run) { return putStageRecord(run); }
 
+Outcome stageText(Run& run, std::string_view lead, std::string_view text,
+                  TextReading reading) {
+  if (reading == TextReading::kBytes && stagesAsIs(run)) {
+    const size_t at = std::min(lead.size(), static_cast<size_t>(kRecordLength));
+    if (lead.size() + text.size() > static_cast<size_t>(kRecordLength)) ++run.counters.linesCut;
+    run.summary.grandCount += 1;
+    return putStageText(run, lead.substr(0, at), text.substr(0, kRecordLength - at));
+  }
+  setStageBuffer(run, lead, text, reading);
+  return stageLine(run);
+}
+
+Outcome stageText(Run& run, std::string_view lead, std::string_view text,
+                  int64_t columns) {
+  if (static_cast<int64_t>(lead.size()) + columns <= kRecordLength && stagesAsIs(run)) {
+    run.summary.grandCount += 1;
+    return putStageText(run, lead, text);
+  }
+  setStageBuffer(run, lead, text, columns);
+  return stageLine(run);
+}
+
 }  // namespace folioset

@@ -204,6 +204,16 @@ Outcome putStageRecord(Run& run) {
   return Outcome::goOn();
 }
 
+Outcome putStageText(Run& run, std::string_view lead, std::string_view text) {
+  text = text.substr(0, withoutPadding(text));
+  if (text.empty()) lead = lead.substr(0, withoutPadding(lead));
+  std::string error;
+  if (!run.staging.writer.append(lead.data(), lead.size(), text.data(), text.size(), &error))
+    return writeFailure(run, error);
+  run.counters.linesStaged += 1;
+  return Outcome::goOn();
+}
+
 Outcome closeStagingFile(Run& run) {
   platform::RecordWriter& writer = run.staging.writer;
   if (!writer.isOpen() || writer.isClosed()) return Outcome::goOn();

@@ -38,6 +38,10 @@ Outcome createStagingFile(Run& run);
 // without its trailing blanks, and counts it in linesStaged. A file that
 // cannot be written is removed before the run stops.
 Outcome putStageRecord(Run& run);
+// Writes `lead` followed by `text`, without trailing blanks, as the next
+// record, as putStageRecord would from a stageBuffer holding them and
+// nothing in /PRINT; stageBuffer is left as it is.
+Outcome putStageText(Run& run, std::string_view lead, std::string_view text);
 // Flushes the file after the reading phase; it stays open for composing.
 Outcome closeStagingFile(Run& run);
 // Reads record n (1-based) into stageBuffer, padded with blanks to 200

@@ -19,21 +19,18 @@ constexpr size_t kPartBytes = 256 * 1024;
 // feed: far more than the 200 columns a staged line holds.
 constexpr size_t kKeptBytes = 64 * 1024;
 
-Outcome stageText(Run& run, std::string_view text) {
-  setStageBuffer(run, text);
-  return stageLine(run);
+Outcome stageText(Run& run, std::string_view text, TextReading reading) {
+  return stageText(run, std::string_view(), text, reading);
 }
 
-Outcome stageText(Run& run, std::string_view text, TextReading reading) {
-  setStageBuffer(run, text, reading);
-  return stageLine(run);
+Outcome stageText(Run& run, std::string_view text) {
+  return stageText(run, text, textReading(run.settings, text));
 }
 
 // Stages the start of `text` (read by code points) that `shown` measured,
 // without measuring it again.
 Outcome stageMeasured(Run& run, std::string_view text, ColumnPrefix shown) {
-  setStageBuffer(run, std::string_view(), text.substr(0, shown.bytes), shown.columns);
-  return stageLine(run);
+  return stageText(run, std::string_view(), text.substr(0, shown.bytes), shown.columns);
 }
 
 // The start of `text` that fits in `columns` columns.
@@ -77,7 +74,16 @@ class InputLine {
   // ended, and when the run is to stop, which `outcome` then says.
   bool more(Outcome& outcome) { return !ended_ && readPart(outcome); }
 
-  std::string& part() { return part_; }
+  // The part as it lies, valid until the next read.
+  std::string_view text() const { return text_; }
+  // The same part in a string of the line's own.
+  std::string& part() {
+    if (text_.data() != part_.data() || text_.size() != part_.size()) {
+      part_.assign(text_);
+      text_ = part_;
+    }
+    return part_;
+  }
   // True when part() ends the line.
   bool ended() const { return ended_; }
   TextReading reading() const {
@@ -96,14 +102,9 @@ class InputLine {
 
  private:
   bool readPart(Outcome& outcome) {
-    part_.clear();
     const bool carried = !carry_.empty();
-    if (carried) {
-      part_.append(carry_);
-      carry_.clear();
-    }
-    const size_t fresh = part_.size();
-    const bool got = input_.readLinePart(&part_, kPartBytes);
+    std::string_view fresh;
+    const bool got = input_.nextLinePart(&fresh, kPartBytes);
     // A failed read must not pass for the end of the input.
     if (!input_.error().empty()) {
       outcome = Outcome::stop("Error reading " + run_.settings.inputName + ": " +
@@ -111,20 +112,28 @@ class InputLine {
       return false;
     }
     if (!got) return false;
-    // A code page is turned into UTF-8 before anything measures the text;
-    // the carried start of a character is UTF-8 already.
     const bool decoded = run_.inputDecoder.isOpen();
-    if (decoded) {
-      decoded_.clear();
-      run_.inputDecoder.decode(std::string_view(part_).substr(fresh), decoded_);
-      part_.resize(fresh);
-      part_.append(decoded_);
-    }
     ended_ = input_.lineEnded();
-    if (!ended_) {
-      const size_t tail = incompleteTail(part_);
-      carry_.assign(part_, part_.size() - tail, tail);
-      part_.resize(part_.size() - tail);
+    if (!carried && !decoded && ended_) {
+      // A whole line as the reader holds it: nothing to join or convert.
+      text_ = fresh;
+    } else {
+      part_.assign(carry_);
+      carry_.clear();
+      if (decoded) {
+        // A code page is turned into UTF-8 before anything measures the
+        // text; the carried start of a character is UTF-8 already.
+        run_.inputDecoder.decode(fresh, decoded_);
+        part_.append(decoded_);
+      } else {
+        part_.append(fresh);
+      }
+      if (!ended_) {
+        const size_t tail = incompleteTail(part_);
+        carry_.assign(part_, part_.size() - tail, tail);
+        part_.resize(part_.size() - tail);
+      }
+      text_ = part_;
     }
     // A carried start of a character is above 127 by itself.
     measurePart(!carried && !decoded && input_.lastPartIsPlain());
@@ -134,31 +143,33 @@ class InputLine {
   }
 
   void measurePart(bool ascii) {
-    int64_t columns = static_cast<int64_t>(part_.size());
+    int64_t columns = static_cast<int64_t>(text_.size());
     cutKnown_ = false;
     if (!ascii) {
       ascii_ = false;
       if (valid_) {
         // A line's first part is cut in the same pass that measures it.
         cutKnown_ = cut_ > 0 && bytes_ == 0;
-        columns = cutKnown_ ? validWidth(part_, cut_, &cutPrefix_) : validWidth(part_);
+        columns = cutKnown_ ? validWidth(text_, cut_, &cutPrefix_) : validWidth(text_);
         valid_ = columns >= 0;
       }
     }
-    if (tabStops_ > 0 && part_.find('\t') != std::string::npos) {
+    if (tabStops_ > 0 && text_.find('\t') != std::string_view::npos) {
       expanded_.clear();
-      expandTabs(part_, tabStops_, width(), reading(), expanded_);
+      expandTabs(text_, tabStops_, width(), reading(), expanded_);
       part_.swap(expanded_);
-      columns = displayWidth(part_, reading());
+      text_ = part_;
+      columns = displayWidth(text_, reading());
       cutKnown_ = false;
     }
-    bytes_ += static_cast<int64_t>(part_.size());
+    bytes_ += static_cast<int64_t>(text_.size());
     if (valid_) codePointColumns_ += columns;
   }
 
   Run& run_;
   platform::TextReader& input_;
   const int tabStops_;
+  std::string_view text_;  // the part: in the reader's buffer or in part_
   std::string part_;
   std::string carry_;     // the start of a character the next part completes
   std::string expanded_;  // reused for the tabs of every part
@@ -203,7 +214,7 @@ Outcome readInputLine(Run& run, platform::TextReader& input, std::string& line,
   length = -1;
   if (!in.start(outcome)) return outcome;
   do {
-    line.append(in.part());
+    line.append(in.text());
   } while (in.more(outcome));
   if (outcome.stopped()) return outcome;
   length = in.width();
@@ -275,16 +286,14 @@ Outcome wrapPieces(Run& run, std::string& rest, int64_t& count, TextReading read
       }
     }
     const std::string_view indentLead = std::string_view(indent).substr(0, lead);
-    if (reading == TextReading::kCodePoints) {
-      setStageBuffer(run, indentLead, remaining.substr(0, piece.bytes), piece.columns);
-    } else {
-      setStageBuffer(run, indentLead, remaining.substr(0, piece.bytes), reading);
-    }
-    const size_t take = piece.bytes;
-    pos += take;
+    const std::string_view staged = remaining.substr(0, piece.bytes);
+    Outcome put = reading == TextReading::kCodePoints
+                      ? stageText(run, indentLead, staged, piece.columns)
+                      : stageText(run, indentLead, staged, reading);
+    pos += piece.bytes;
     lead = indentLength;
     ++count;
-    if (Outcome staged = stageLine(run); staged.stopped()) return staged;
+    if (put.stopped()) return put;
   }
 
   if (lead > 0) {
@@ -310,7 +319,7 @@ Outcome truncationReader(Run& run, platform::TextReader& input) {
     std::string_view after;
     bool formFeed = false;
     if (line.ended()) {
-      const std::string_view text(line.part());
+      const std::string_view text(line.text());
       const size_t ff = text.find('\f');
       formFeed = ff != std::string_view::npos;
       before = text.substr(0, ff);
@@ -320,7 +329,7 @@ Outcome truncationReader(Run& run, platform::TextReader& input) {
       head.clear();
       tail.clear();
       do {
-        keepPart(line.part(), head, tail, formFeed);
+        keepPart(line.text(), head, tail, formFeed);
       } while (line.more(outcome));
       if (outcome.stopped()) return outcome;
       before = head;
@@ -396,7 +405,7 @@ Outcome wrapReader(Run& run, platform::TextReader& input) {
           return wrapped;
         run.counters.linesWrapped += count;
         if (!line.more(outcome)) break;
-        rest.append(line.part());
+        rest.append(line.text());
       } while (true);
       if (outcome.stopped()) return outcome;
     }
@@ -407,8 +416,9 @@ Outcome wrapReader(Run& run, platform::TextReader& input) {
     run.counters.linesWrapped += count;
     if (line.reading() == TextReading::kCodePoints) {
       // What is left was measured by its last cut.
-      setStageBuffer(run, std::string_view(), *text, restColumns);
-      if (Outcome staged = stageLine(run); staged.stopped()) return staged;
+      if (Outcome staged = stageText(run, std::string_view(), *text, restColumns);
+          staged.stopped())
+        return staged;
       continue;
     }
     if (Outcome staged = stageText(run, *text, line.reading()); staged.stopped())
@@ -440,11 +450,10 @@ Outcome reflowReader(Run& run, platform::TextReader& input) {
   // What the last fill left, staged with the width it measured.
   auto stageRest = [&]() {
     if (restColumns < 0) return stageText(run, paragraph);
-    setStageBuffer(run, std::string_view(), paragraph, restColumns);
-    return stageLine(run);
+    return stageText(run, std::string_view(), paragraph, restColumns);
   };
   while (line.start(outcome)) {
-    const std::string& first = line.part();
+    const std::string_view first = line.text();
     if (first.empty() || first[0] == ' ') {
       if (!paragraph.empty()) {
         if (Outcome staged = stageRest(); staged.stopped()) return staged;
@@ -460,7 +469,7 @@ Outcome reflowReader(Run& run, platform::TextReader& input) {
     }
     if (!paragraph.empty()) paragraph.push_back(' ');
     for (;;) {
-      paragraph.append(line.part());
+      paragraph.append(line.text());
       if (!line.plain()) {
         plain = false;
         valid = valid && line.reading() == TextReading::kCodePoints;

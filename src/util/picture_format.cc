@@ -117,6 +117,46 @@ class Sink {
   size_t used_ = 0;
 };
 
+// A number of a field that spans its whole picture, laid out in place of
+// its own: no string is touched until the result takes it in one assign.
+// Runs are written a word at a time into room kept past the end, and the
+// short copies of digits byte by byte, so no piece costs a library call.
+class ShortOut {
+ public:
+  // Room for every layout of a field with at most this many positions.
+  static constexpr int kMostPositions = 64;
+
+  void push_back(char c) { buffer_[used_++] = c; }
+  void append(size_t count, char c) {
+    const uint64_t word = 0x0101010101010101ULL * static_cast<unsigned char>(c);
+    for (size_t i = 0; i < count; i += 8) std::memcpy(buffer_ + used_ + i, &word, 8);
+    used_ += count;
+  }
+  void append(const char* text, size_t count) {
+    char* to = buffer_ + used_;
+    if (count >= 8 && count <= 16) {
+      // Two words that overlap in the middle.
+      std::memcpy(to, text, 8);
+      std::memcpy(to + count - 8, text + count - 8, 8);
+    } else if (count >= 4 && count < 8) {
+      std::memcpy(to, text, 4);
+      std::memcpy(to + count - 4, text + count - 4, 4);
+    } else if (count < 4) {
+      for (size_t i = 0; i < count; ++i) to[i] = text[i];
+    } else {
+      std::memcpy(to, text, count);
+    }
+    used_ += count;
+  }
+  std::string_view text() const { return std::string_view(buffer_, used_); }
+
+ private:
+  // The positions, at most 20 more characters (15 digits, "%", "-", "0",
+  // ".", a trailing sign) and 8 for the last word of a run.
+  char buffer_[kMostPositions + 20 + 8];
+  size_t used_ = 0;
+};
+
 template <class Out>
 void appendRepeated(Out& out, char c, int count) {
   if (count > 0) out.append(static_cast<size_t>(count), c);
@@ -377,6 +417,14 @@ void layoutText(std::string_view picture, const PictureField& f,
     return;
   }
   // The text's digits are in x now, so the result may overwrite it.
+  if (f.start == 0 && f.end == picture.size() &&
+      f.positionsBeforePoint + f.positionsAfterPoint <= ShortOut::kMostPositions) {
+    ShortOut out;
+    layoutFixed(f, rounded, out);
+    appendTrailingSign(f, rounded.negative, out);
+    result.assign(out.text());
+    return;
+  }
   layoutInPicture(picture, f, result, [&](std::string& into) {
     Sink out(into);
     layoutFixed(f, rounded, out);
