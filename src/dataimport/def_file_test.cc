@@ -144,7 +144,7 @@ TEST(ReadDefTest, IgnoredLinesAndValueLinesTakeTheirPlaces) {
 }
 
 TEST(ReadDefTest, WithoutAnXLineNoLineIsIgnored) {
-  // The design's default value (a quote and "_") is not applied.
+  // No default exclusion value (such as a quote and "_") is applied.
   DefRun t(joinLines({"C 1 0 1"}));
   ASSERT_EQ(t.read(), -1);
   EXPECT_FALSE(t.run.fieldTable.ignoresLines);
