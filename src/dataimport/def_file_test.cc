@@ -297,7 +297,9 @@ TEST(ReadDefTest, ALineOverTheLimitIsRefused) {
     DefRun t(c.bytes);
     EXPECT_EQ(t.read(), c.status) << c.bytes.size();
     EXPECT_EQ(t.out, c.out) << c.bytes.size();
-    if (c.status == -1) EXPECT_EQ(t.run.fieldTable.fieldCount(), 2);
+    if (c.status == -1) {
+      EXPECT_EQ(t.run.fieldTable.fieldCount(), 2);
+    }
   }
 }
 

@@ -247,7 +247,9 @@ TEST(LayoutNameRowTest, DetectedWhenNoNameIsANumberAndAColumnHoldsOnlyNumbers) {
     EXPECT_EQ(layout.nameRow, c.nameRow);
     EXPECT_EQ(names(layout), c.names);
     EXPECT_EQ(shapes(layout), c.shapes);
-    if (c.nameRow) EXPECT_EQ(layout.ignoreValue, c.lines[0].substr(c.lines[0].find_first_not_of(' ')));
+    if (c.nameRow) {
+      EXPECT_EQ(layout.ignoreValue, c.lines[0].substr(c.lines[0].find_first_not_of(' ')));
+    }
   }
 }
 
