@@ -60,7 +60,9 @@ class WorkingText {
     if (separatorFrom_ == npos || separatorFrom_ > front_ ||
         (separatorAt_ != npos && separatorAt_ < front_)) {
       separatorFrom_ = front_;
-      separatorAt_ = text_.find(separator_, front_);
+      // A one-byte separator, nearly always, is found by the byte search.
+      separatorAt_ = separator_.size() == 1 ? text_.find(separator_[0], front_)
+                                            : text_.find(separator_, front_);
     }
     return separatorAt_;
   }
