@@ -15,6 +15,14 @@ constexpr size_t npos = std::string::npos;
 // The rest of a record past the limit is only counted, this much at a time.
 constexpr size_t kSkipPartBytes = 256 * 1024;
 
+// assign() goes through the general replace, which checks for overlap and
+// costs several times what a value of a few bytes does; the storage is kept
+// and never overlaps the record.
+void setText(std::string& text, std::string_view value) {
+  text.clear();
+  text.append(value.data(), value.size());
+}
+
 // The working text of one record, in the storage of the splitter, and the
 // searches on it. The fields consume it from the front, so the front only
 // moves forward; both searches cache their last answer so that a field that
@@ -26,7 +34,7 @@ class WorkingText {
   WorkingText(std::string& storage, std::string_view record,
               std::string_view separator)
       : text_(storage), separator_(separator) {
-    text_.assign(record);
+    setText(text_, record);
     text_.append(separator);
     text_.push_back(' ');
   }
@@ -52,7 +60,9 @@ class WorkingText {
     if (separatorFrom_ == npos || separatorFrom_ > front_ ||
         (separatorAt_ != npos && separatorAt_ < front_)) {
       separatorFrom_ = front_;
-      separatorAt_ = text_.find(separator_, front_);
+      // A one-byte separator, nearly always, is found by the byte search.
+      separatorAt_ = separator_.size() == 1 ? text_.find(separator_[0], front_)
+                                            : text_.find(separator_, front_);
     }
     return separatorAt_;
   }
@@ -215,7 +225,7 @@ RecordSplit DelimitedSplitter::split(Run& run, std::string_view record) {
       case 'N': {
         const size_t at = work.findSeparator();
         if (at != npos) {
-          value.assign(work.slice(work.front(), at));
+          setText(value, work.slice(work.front(), at));
           work.advanceTo(at + separatorLength);
         } else if (missing) {
           value.assign("0");
@@ -233,7 +243,7 @@ RecordSplit DelimitedSplitter::split(Run& run, std::string_view record) {
         if (work.startsWithQuote()) {
           const size_t close = work.findClosingQuote();
           if (close != npos) {
-            value.assign(work.slice(work.front() + 1, close));
+            setText(value, work.slice(work.front() + 1, close));
             // The character after the closing quote is taken to be the
             // separator, whatever it is.
             work.advanceTo(close + 1 + separatorLength);
@@ -246,7 +256,7 @@ RecordSplit DelimitedSplitter::split(Run& run, std::string_view record) {
         } else {
           const size_t at = work.findSeparator();
           if (at != npos) {
-            value.assign(work.slice(work.front(), at));
+            setText(value, work.slice(work.front(), at));
             work.advanceTo(at + separatorLength);
           } else if (!missing) {
             if (missingDelimiter(run, record, i + 1))

@@ -57,22 +57,24 @@ inline bool decimalDigits(std::string_view text, Digits& x) {
   bool negative = false;
   if (i < size && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
   int count = 0;
-  int exponent = 0;
-  bool point = false;
-  for (; i < size; ++i) {
-    const char c = text[i];
-    if (c == '.' && !point) {
-      point = true;
-      continue;
-    }
-    if (c < '0' || c > '9') break;
-    if (count == 0 && c == '0') {
-      if (point) --exponent;
-      continue;
-    }
+  // The whole part and the fraction in loops of their own: a digit then
+  // costs one test of its kind, not one for the point as well.
+  auto isDigit = [](char c) { return static_cast<unsigned char>(c - '0') <= 9; };
+  while (i < size && text[i] == '0') ++i;
+  for (; i < size && isDigit(text[i]); ++i) {
     if (count == static_cast<int>(sizeof x.digits)) return false;
-    x.digits[count++] = c;
-    if (!point) ++exponent;
+    x.digits[count++] = text[i];
+  }
+  int exponent = count;
+  if (i < size && text[i] == '.') {
+    ++i;
+    if (count == 0) {
+      for (; i < size && text[i] == '0'; ++i) --exponent;
+    }
+    for (; i < size && isDigit(text[i]); ++i) {
+      if (count == static_cast<int>(sizeof x.digits)) return false;
+      x.digits[count++] = text[i];
+    }
   }
   while (i < size && text[i] == ' ') ++i;
   if (i != size) return false;

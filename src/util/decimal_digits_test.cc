@@ -190,6 +190,10 @@ TEST(DecimalDigits, PlainDecimalsUpToFifteenDigits) {
       {"999999999999999", {"999999999999999", 15, false}},
       {"0.00000000000000000001", {"1", -19, false}},
       {"100000000000000000000", {"1", 21, false}},
+      // Zeros within the digits are kept on either side of the point;
+      // only those in front of the first other digit go.
+      {"10.05", {"1005", 2, false}},
+      {"-00.0120", {"12", -1, true}},
   };
   for (const Case& c : cases) {
     Digits x;
@@ -200,7 +204,8 @@ TEST(DecimalDigits, PlainDecimalsUpToFifteenDigits) {
   // digits and one point.
   for (const std::string& text : std::vector<std::string>{
            "", " ", "-", ".", "0", "-0.00", "1234567890123456", "0.1234567890123456",
-           "1e3", "1 234", "&H10", "1.2.3", "12a", "--1", std::string(25, '1')}) {
+           "1e3", "1 234", "&H10", "1.2.3", "12a", "--1", std::string(25, '1'),
+           "00.000", "0." + std::string(30, '1')}) {
     Digits x;
     EXPECT_FALSE(decimalDigits(text, x)) << "'" << text << "'";
   }

@@ -118,7 +118,7 @@ class Sink {
 };
 
 // A number of a field that spans its whole picture, laid out in place of
-// its own: no string is touched until the result takes it in one assign.
+// its own: no string is touched until the result takes it in one copy.
 // Runs are written a word at a time into room kept past the end, and the
 // short copies of digits byte by byte, so no piece costs a library call.
 class ShortOut {
@@ -422,7 +422,9 @@ void layoutText(std::string_view picture, const PictureField& f,
     ShortOut out;
     layoutFixed(f, rounded, out);
     appendTrailingSign(f, rounded.negative, out);
-    result.assign(out.text());
+    // clear and append: assign's general replace costs more than the copy.
+    result.clear();
+    result.append(out.text().data(), out.text().size());
     return;
   }
   layoutInPicture(picture, f, result, [&](std::string& into) {
