@@ -40,21 +40,6 @@ int16_t signed16(const char* p) {
 // widths and boxes of the font dictionaries.
 int64_t perMille(double ems) { return std::llround(ems * 1000000.0); }
 
-void appendHex4(std::string& out, unsigned value) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  for (int shift = 12; shift >= 0; shift -= 4) out += kDigits[(value >> shift) & 0xF];
-}
-
-void appendUtf16Hex(std::string& out, char32_t c) {
-  if (c >= 0x10000) {
-    c -= 0x10000;
-    appendHex4(out, 0xD800 + (c >> 10));
-    appendHex4(out, 0xDC00 + (c & 0x3FF));
-  } else {
-    appendHex4(out, c);
-  }
-}
-
 }  // namespace
 
 PdfFont::~PdfFont() {

@@ -17,12 +17,22 @@ constexpr int kCompressionLevel = 1;
 
 z_stream* zs(void* p) { return static_cast<z_stream*>(p); }
 
+}  // namespace
+
 void appendHex4(std::string& out, unsigned value) {
   static const char kDigits[] = "0123456789ABCDEF";
   for (int shift = 12; shift >= 0; shift -= 4) out += kDigits[(value >> shift) & 0xF];
 }
 
-}  // namespace
+void appendUtf16Hex(std::string& out, char32_t c) {
+  if (c >= 0x10000) {
+    c -= 0x10000;
+    appendHex4(out, 0xD800 + (c >> 10));
+    appendHex4(out, 0xDC00 + (c & 0x3FF));
+  } else {
+    appendHex4(out, c);
+  }
+}
 
 void appendInteger(std::string& out, int64_t value) {
   char digits[24];
@@ -76,13 +86,7 @@ void appendTextString(std::string& out, std::string_view utf8) {
       c = 0xFFFD;  // a byte of some other code page
       step.length = 1;
     }
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      appendHex4(out, 0xD800 + (c >> 10));
-      appendHex4(out, 0xDC00 + (c & 0x3FF));
-    } else {
-      appendHex4(out, c);
-    }
+    appendUtf16Hex(out, c);
     i += step.length;
   }
   out += '>';

@@ -56,6 +56,10 @@ void appendInteger(std::string& out, int64_t value);
 // byte order mark, in hex.
 void appendTextString(std::string& out, std::string_view utf8);
 
+// Four hex digits of a 16-bit value; a character as UTF-16 in such digits.
+void appendHex4(std::string& out, unsigned value);
+void appendUtf16Hex(std::string& out, char32_t c);
+
 }  // namespace folioset
 
 #endif  // FOLIOSET_COMPOSE_PDF_WRITER_H_
